@@ -1,7 +1,14 @@
-# ravelda_add_test(NAME SOURCES... LIBS ... [GUI]): one GoogleTest executable, one CTest test.
-# GUI tests get a QApplication on the offscreen platform from the shared test main.
+# Test programs: one GoogleTest executable per folder of tests, so that a change to a library
+# relinks a handful of programs instead of one per test file. CTest still lists every test case
+# on its own (PREFIX.Suite.Name), found by listing the program's tests when ctest starts: a build
+# runs nothing, and `ctest -R` or the program's --gtest_filter picks single cases.
 find_package(GTest REQUIRED)
-function(ravelda_add_test name)
+include(GoogleTest)
+
+# ravelda_add_test(NAME PREFIX SOURCES... LIBS ... [GUI|CORE] [TIMEOUT seconds]): one test program.
+# GUI programs get a QApplication on the offscreen platform from the shared test main, CORE ones a
+# QCoreApplication; the others use GoogleTest's own main. TIMEOUT bounds each test case.
+function(ravelda_add_test name prefix)
     cmake_parse_arguments(ARG "GUI;CORE" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     if(ARG_GUI)
@@ -16,18 +23,34 @@ function(ravelda_add_test name)
         RAVELDA_SHARED_DIR="${RAVELDA_SHARED_DIR}"
         RAVELDA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         RAVELDA_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    add_test(NAME ${name} COMMAND ${name})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 600)
     endif()
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1")
+    # Listing runs the program (a sanitizer build on a busy machine starts slowly), hence the
+    # generous bound. Parameter values stay out of the names: GoogleTest prints most of them as
+    # raw bytes, addresses included, which would rename the tests at every listing.
+    gtest_discover_tests(${name}
+        TEST_PREFIX "${prefix}."
+        DISCOVERY_MODE PRE_TEST
+        NO_PRETTY_VALUES
+        DISCOVERY_TIMEOUT 120
+        PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+    # The environment is a list, which the PROPERTIES above would split into separate arguments;
+    # set it on the discovered tests from a file that CTest reads after the discovery.
+    set(environment_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake")
+    file(WRITE "${environment_file}"
+        "if(${name}_TESTS)\n"
+        "    set_tests_properties(\${${name}_TESTS} PROPERTIES\n"
+        "        ENVIRONMENT \"QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1\")\n"
+        "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${environment_file}")
 endfunction()
 
-# ravelda_folder_tests(PREFIX LIBS ... [GUI|CORE]): every *_test.cpp of the current folder becomes
-# its own test executable PREFIX_<stem>, so that adding a test file needs no edit here.
-function(ravelda_folder_tests prefix)
-    cmake_parse_arguments(ARG "GUI;CORE" "" "LIBS" ${ARGN})
+# ravelda_folder_tests(NAME PREFIX [GUI|CORE] LIBS ... [SOURCES ...]): every *_test.cpp of the
+# current folder (plus SOURCES, such as helpers) in the one program NAME, whose test cases CTest
+# names PREFIX.Suite.Name. Adding a test file needs no edit here.
+function(ravelda_folder_tests name prefix)
+    cmake_parse_arguments(ARG "GUI;CORE" "" "LIBS;SOURCES" ${ARGN})
     set(kind "")
     if(ARG_GUI)
         set(kind GUI)
@@ -35,9 +58,5 @@ function(ravelda_folder_tests prefix)
         set(kind CORE)
     endif()
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
-    foreach(t ${tests})
-        get_filename_component(stem ${t} NAME_WE)
-        string(REGEX REPLACE "_test$" "" stem ${stem})
-        ravelda_add_test(${prefix}_${stem} ${kind} SOURCES ${t} LIBS ${ARG_LIBS})
-    endforeach()
+    ravelda_add_test(${name} ${prefix} ${kind} SOURCES ${tests} ${ARG_SOURCES} LIBS ${ARG_LIBS})
 endfunction()

@@ -95,7 +95,7 @@ protected:
 
 TEST_F(ApplicationTest, TitleDefaultsToTheExecutableName) {
     Application->SetTitle(QString());
-    EXPECT_EQ(Application->Title(), "platform_application");
+    EXPECT_EQ(Application->Title(), "platform_tests");
 }
 
 TEST_F(ApplicationTest, HandleExceptionShowsAnErrorBox) {

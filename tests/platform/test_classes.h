@@ -1,6 +1,6 @@
 // Small published classes for the platform tests: a font-like sub-object, a control-like component
 // with a parent, a collection, and a form-like root with published fields and handlers.
-// Included by exactly one source file per test executable.
+// Their descriptions are in test_classes.cpp.
 #pragma once
 
 #include "platform/collection.h"
@@ -60,13 +60,6 @@ private:
     qint32 color_ = 0;
 };
 
-RAVELDA_DEFINE_CLASS(TTestFont) {
-    c.Property("Height", &TTestFont::Height, &TTestFont::SetHeight).Default(-11);
-    c.Property("Name", &TTestFont::Name, &TTestFont::SetName).Default("MS Sans Serif");
-    c.Property("Style", &TTestFont::Style, &TTestFont::SetStyle).Default(TTestStyles{});
-    c.Property("Color", &TTestFont::Color, &TTestFont::SetColor).Default(0).Idents("TTestColor");
-}
-
 class TTestColumn : public TCollectionItem {
     RAVELDA_CLASS(TTestColumn, TCollectionItem)
 public:
@@ -88,11 +81,6 @@ private:
     QString fieldName_;
     int width_ = 64;
 };
-
-RAVELDA_DEFINE_CLASS(TTestColumn) {
-    c.Property("FieldName", &TTestColumn::FieldName, &TTestColumn::SetFieldName);
-    c.Property("Width", &TTestColumn::Width, &TTestColumn::SetWidth).Default(64);
-}
 
 // Records the order of Loaded calls across components.
 inline std::vector<QString>& LoadedLog() {
@@ -194,25 +182,6 @@ private:
     std::vector<TTestControl*> children_;
 };
 
-RAVELDA_DEFINE_CLASS(TTestControl) {
-    c.Property("Caption", &TTestControl::Caption, &TTestControl::SetCaption);
-    c.Property("Left", &TTestControl::Left, &TTestControl::SetLeft).Default(0);
-    c.Property("Small", &TTestControl::Small, &TTestControl::SetSmall).Default(0);
-    c.Property("Visible", &TTestControl::Visible, &TTestControl::SetVisible).Default(true);
-    c.Property("Ratio", &TTestControl::Ratio, &TTestControl::SetRatio);
-    c.Property("Align", &TTestControl::Align, &TTestControl::SetAlign).Default(taNone);
-    c.Property("Options", &TTestControl::Options, &TTestControl::SetOptions)
-        .Default(TTestStyles{tsBold});
-    c.Property("Font", &TTestControl::Font, &TTestControl::SetFont);
-    c.Property("Items", &TTestControl::Items, &TTestControl::SetItems);
-    c.Property("Columns", &TTestControl::Columns);
-    c.Property("Data", &TTestControl::Data, &TTestControl::SetData);
-    c.Property("Hidden", &TTestControl::Hidden, &TTestControl::SetHidden).Default(0).Stored(false);
-    c.Property("Buddy", &TTestControl::Buddy, &TTestControl::SetBuddy);
-    c.Event("OnClick", &TTestControl::OnClick);
-    c.Event("OnKey", &TTestControl::OnKey);
-}
-
 // A subclass inherits every registration and adds its own.
 class TTestButton : public TTestControl {
     RAVELDA_CLASS(TTestButton, TTestControl)
@@ -224,10 +193,6 @@ public:
 private:
     int spacing_ = 4;
 };
-
-RAVELDA_DEFINE_CLASS(TTestButton) {
-    c.Property("Spacing", &TTestButton::Spacing, &TTestButton::SetSpacing).Default(4);
-}
 
 // A non-visual component: no parent.
 class TTestSource : public TComponent {
@@ -244,10 +209,6 @@ public:
 private:
     TTestSource* next_ = nullptr;
 };
-
-RAVELDA_DEFINE_CLASS(TTestSource) {
-    c.Property("Next", &TTestSource::Next, &TTestSource::SetNext);
-}
 
 // A form-like root with published fields and handlers.
 class TTestForm : public TTestControl {
@@ -269,10 +230,3 @@ public:
     void KeyHandler(TObject*, int& key) { key = 0; }
     bool HasParent() const override { return false; }
 };
-
-RAVELDA_DEFINE_CLASS(TTestForm) {
-    c.Field("Button1", &TTestForm::Button1);
-    c.Field("Source1", &TTestForm::Source1);
-    c.Method("Button1Click", &TTestForm::Button1Click);
-    c.Method("KeyHandler", &TTestForm::KeyHandler);
-}

@@ -197,6 +197,14 @@ TEST(Window, ResizingTheWindowKeepsTopLeftAnchoredControlsInPlace) {
 }
 
 TEST(Window, ClosingTheMainFormEndsTheProgram) {
+    // An application object of its own: an ended program stays ended, and the other tests share
+    // the test main's.
+    struct OwnApplication {
+        TApplication* previous = Application;
+        TApplication app{nullptr};
+        OwnApplication() { Application = &app; }
+        ~OwnApplication() { Application = previous; }
+    } own;
     ASSERT_NE(Application, nullptr);
     auto* main = new TForm(nullptr);
     ASSERT_EQ(Application->MainForm(), main);
