@@ -13,6 +13,30 @@ if(RAVELDA_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Precompiled headers: the Qt, standard and GoogleTest headers nearly every source includes are
+# parsed once per target instead of once per source. RAVELDA_PCH=OFF builds without them (to
+# check that every source includes what it uses).
+option(RAVELDA_PCH "Precompile the common Qt, standard and GoogleTest headers" ON)
+set(RAVELDA_PCH_STD <algorithm> <functional> <memory> <string> <vector>)
+set(RAVELDA_PCH_QT ${RAVELDA_PCH_STD} <QString> <QStringList> <QVariant> <QWidget> <QPainter>
+    <QImage>)
+
+# ravelda_precompile(TARGET [QT] [GTEST]): the shared headers of a target's sources.
+function(ravelda_precompile target)
+    cmake_parse_arguments(ARG "QT;GTEST" "" "" ${ARGN})
+    if(NOT RAVELDA_PCH)
+        return()
+    endif()
+    set(headers ${RAVELDA_PCH_STD})
+    if(ARG_QT)
+        set(headers ${RAVELDA_PCH_QT})
+    endif()
+    if(ARG_GTEST)
+        list(APPEND headers <gtest/gtest.h>)
+    endif()
+    target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
 # ravelda_add_library(NAME SOURCES... DEPS ...): the library of one folder.
 function(ravelda_add_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
@@ -33,6 +57,9 @@ function(ravelda_folder_library name)
         target_link_libraries(${name} PUBLIC ${ARG_DEPS})
         if(ARG_QT)
             set_target_properties(${name} PROPERTIES AUTOMOC ON)
+            ravelda_precompile(${name} QT)
+        else()
+            ravelda_precompile(${name})
         endif()
     else()
         add_library(${name} INTERFACE)

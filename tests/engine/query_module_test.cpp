@@ -58,10 +58,10 @@ TEST_F(QueryModule, ColumnsDeclareTheirParadoxType) {
 
 TEST_F(QueryModule, ChangesAreRefused) {
     attachFolderTables(db, dir.path());
+    const std::vector<std::string> refused{"error: " + std::string(kQueryReadOnly)};
     for (const char* sql : {"INSERT INTO Keys VALUES ('X', '2024', 1, 1)",
                             "UPDATE Keys SET Chiave = 0", "DELETE FROM Clienti"}) {
-        EXPECT_EQ(column(sql), std::vector<std::string>{std::string("error: ") + kQueryReadOnly})
-            << sql;
+        EXPECT_EQ(column(sql), refused) << sql;
     }
     EXPECT_EQ(allRows(*Table::open(dir / "Keys.DB")).size(), 5u);
 }
