@@ -5,23 +5,31 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
-# ravelda_add_test(NAME PREFIX SOURCES... LIBS ... [GUI|CORE] [TIMEOUT seconds]): one test program.
-# GUI programs get a QApplication on the offscreen platform from the shared test main, CORE ones a
-# QCoreApplication; the others use GoogleTest's own main. TIMEOUT bounds each test case.
+# ravelda_add_test(NAME PREFIX SOURCES... LIBS ... [GUI|CORE] [REGISTER function] [TIMEOUT s]):
+# one test program. GUI programs get a QApplication on the offscreen platform and the test doubles
+# from the shared test main, CORE ones a QCoreApplication; the others use GoogleTest's own main.
+# REGISTER names the Register<Library>Classes() function the main calls first, so that stored
+# descriptions can name every class of the libraries the program tests. TIMEOUT bounds each case.
 function(ravelda_add_test name prefix)
-    cmake_parse_arguments(ARG "GUI;CORE" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
+    cmake_parse_arguments(ARG "GUI;CORE" "TIMEOUT;REGISTER" "SOURCES;LIBS" ${ARGN})
+    set(support ${PROJECT_SOURCE_DIR}/tests/support)
+    if(ARG_GUI)
+        add_executable(${name} ${ARG_SOURCES} ${support}/gui_main.cpp)
+        target_link_libraries(${name} PRIVATE ravelda_test_seams Qt6::Widgets)
+    elseif(ARG_CORE)
+        add_executable(${name} ${ARG_SOURCES} ${support}/core_main.cpp)
+        target_link_libraries(${name} PRIVATE Qt6::Core)
+    else()
+        add_executable(${name} ${ARG_SOURCES})
+        target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    endif()
+    if(ARG_REGISTER)
+        target_compile_definitions(${name} PRIVATE RAVELDA_REGISTER_CLASSES=${ARG_REGISTER})
+    endif()
     if(ARG_GUI OR ARG_CORE)
         ravelda_precompile(${name} QT GTEST)
     else()
         ravelda_precompile(${name} GTEST)
-    endif()
-    if(ARG_GUI)
-        target_link_libraries(${name} PRIVATE ravelda_testmain_gui)
-    elseif(ARG_CORE)
-        target_link_libraries(${name} PRIVATE ravelda_testmain_core)
-    else()
-        target_link_libraries(${name} PRIVATE GTest::gtest_main)
     endif()
     target_link_libraries(${name} PRIVATE ravelda_test_support ${ARG_LIBS} GTest::gtest GTest::gmock)
     target_compile_definitions(${name} PRIVATE
@@ -51,11 +59,11 @@ function(ravelda_add_test name prefix)
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${environment_file}")
 endfunction()
 
-# ravelda_folder_tests(NAME PREFIX [GUI|CORE] LIBS ... [SOURCES ...]): every *_test.cpp of the
-# current folder (plus SOURCES, such as helpers) in the one program NAME, whose test cases CTest
-# names PREFIX.Suite.Name. Adding a test file needs no edit here.
+# ravelda_folder_tests(NAME PREFIX [GUI|CORE] [REGISTER function] LIBS ... [SOURCES ...]): every
+# *_test.cpp of the current folder (plus SOURCES, such as helpers) in the one program NAME, whose
+# test cases CTest names PREFIX.Suite.Name. Adding a test file needs no edit here.
 function(ravelda_folder_tests name prefix)
-    cmake_parse_arguments(ARG "GUI;CORE" "" "LIBS;SOURCES" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;CORE" "REGISTER" "LIBS;SOURCES" ${ARGN})
     set(kind "")
     if(ARG_GUI)
         set(kind GUI)
@@ -63,5 +71,10 @@ function(ravelda_folder_tests name prefix)
         set(kind CORE)
     endif()
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
-    ravelda_add_test(${name} ${prefix} ${kind} SOURCES ${tests} ${ARG_SOURCES} LIBS ${ARG_LIBS})
+    set(register "")
+    if(ARG_REGISTER)
+        set(register REGISTER ${ARG_REGISTER})
+    endif()
+    ravelda_add_test(${name} ${prefix} ${kind} ${register} SOURCES ${tests} ${ARG_SOURCES}
+                     LIBS ${ARG_LIBS})
 endfunction()
