@@ -5,6 +5,7 @@
 #include "data/wwtable.h"
 #include "data/yearupdate.h"
 #include "dialogs/wwdialog.h"
+#include "grid/wwdbgrid.h"
 #include "navigator/wwdbnavigator.h"
 #include "platform/bitbtn.h"
 #include "platform/dfmreader.h"
@@ -30,6 +31,7 @@ RAVELDA_DEFINE_CLASS(TForm1) {
     c.Field("wwDBNavigator1Refresh", &TForm1::wwDBNavigator1Refresh);
     c.Field("wwDBNavigator1SaveBookmark", &TForm1::wwDBNavigator1SaveBookmark);
     c.Field("wwDBNavigator1RestoreBookmark", &TForm1::wwDBNavigator1RestoreBookmark);
+    c.Field("wwDBGrid1", &TForm1::wwDBGrid1);
     c.Field("BitBtn1", &TForm1::BitBtn1);
     c.Field("wwTable1", &TForm1::wwTable1);
     c.Field("wwTable1Tabella", &TForm1::wwTable1Tabella);

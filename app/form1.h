@@ -1,12 +1,13 @@
-// The main window: the record navigator with its fourteen buttons, the key table with its four
-// persistent fields, its data source and the button that prepares the counter rows of the
-// current year (BitBtn1Click). Everything the window holds
+// The main window: the record navigator with its fourteen buttons, the data grid showing the key
+// table with its four persistent fields, its data source and the button that prepares the counter
+// rows of the current year (BitBtn1Click). Everything the window holds
 // comes from its stored description TFORM1 (resources/tform1.dfm).
 #pragma once
 
 #include "platform/form.h"
 
 class TBitBtn;
+class TwwDBGrid;
 class TwwDBNavigator;
 class TwwNavButton;
 class TwwTable;
@@ -37,6 +38,7 @@ public:
     TwwNavButton* wwDBNavigator1Refresh = nullptr;
     TwwNavButton* wwDBNavigator1SaveBookmark = nullptr;
     TwwNavButton* wwDBNavigator1RestoreBookmark = nullptr;
+    TwwDBGrid* wwDBGrid1 = nullptr;
     TBitBtn* BitBtn1 = nullptr;
     TwwTable* wwTable1 = nullptr;
     TStringField* wwTable1Tabella = nullptr;

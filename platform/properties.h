@@ -222,7 +222,10 @@ public:
 
     // An event property: a std::function member, set from a published method of the same
     // signature.
-    template <class Sig> TPropBuilder<T> Event(const char* name, std::function<Sig> T::*member) {
+    // The member may be declared by a base class (a component publishing its base's events).
+    template <class B, class Sig>
+    requires std::is_base_of_v<B, T> TPropBuilder<T> Event(const char* name,
+                                                           std::function<Sig> B::*member) {
         return Event(
             name, [member](T& t) -> const std::function<Sig>& { return t.*member; },
             [member](T& t, std::function<Sig> f) { t.*member = std::move(f); });

@@ -254,6 +254,26 @@ object Form1: TForm1
       Index = 13
     end
   end
+  object wwDBGrid1: TwwDBGrid
+    Left = 28
+    Top = 64
+    Width = 633
+    Height = 353
+    IniAttributes.Delimiter = ';;'
+    TitleColor = clBtnFace
+    FixedCols = 0
+    ShowHorzScrollBar = True
+    DataSource = wwDataSource1
+    TabOrder = 1
+    TitleAlignment = taLeftJustify
+    TitleFont.Charset = DEFAULT_CHARSET
+    TitleFont.Color = clWindowText
+    TitleFont.Height = -11
+    TitleFont.Name = 'MS Sans Serif'
+    TitleFont.Style = []
+    TitleLines = 1
+    TitleButtons = False
+  end
   object BitBtn1: TBitBtn
     Left = 424
     Top = 4
