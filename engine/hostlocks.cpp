@@ -27,10 +27,14 @@ std::string ownerName(uid_t uid) {
 
 } // namespace
 
-bool blocksTable(const std::filesystem::path& lockFile, const std::filesystem::path& table) {
+bool blocksEveryTable(const std::filesystem::path& lockFile) {
     const std::string name = asciiUpper(lockFile.filename().string());
-    return name == "PDOXUSRS.LCK" || name == "PARADOX.LCK" ||
-           name == asciiUpper(table.stem().string()) + ".LCK";
+    return name == "PDOXUSRS.LCK" || name == "PARADOX.LCK";
+}
+
+bool blocksTable(const std::filesystem::path& lockFile, const std::filesystem::path& table) {
+    return blocksEveryTable(lockFile) ||
+           asciiUpper(lockFile.filename().string()) == asciiUpper(table.stem().string()) + ".LCK";
 }
 
 std::vector<HostLockFile> hostLockFiles(const std::filesystem::path& folder) {

@@ -18,8 +18,11 @@ struct HostLockFile {
     bool networkControl = false;
 };
 
-// Whether a lock file found beside a table keeps that table from being written: PDOXUSRS.LCK and
-// PARADOX.LCK (the whole folder is in use) and <table>.LCK, in any case.
+// Whether a lock file keeps every table of its folder from being written: PDOXUSRS.LCK and
+// PARADOX.LCK (the host has the folder in use), in any case.
+bool blocksEveryTable(const std::filesystem::path& lockFile);
+// Whether a lock file found beside a table keeps that table from being written: those above and
+// <table>.LCK, in any case.
 bool blocksTable(const std::filesystem::path& lockFile, const std::filesystem::path& table);
 
 // Every lock file of the host's engine in a folder, looked at afresh (the folder is listed, no
