@@ -187,6 +187,7 @@ bool rollBackJournal(const std::filesystem::path& path, const std::string& table
             throw Error(Error::Kind::Corrupt, path,
                         "refusing to roll back this journal: " + foreign +
                             "; it was left in place (move it away to open the table)");
+        // Invariant: every table byte goes through a descriptor that holds the window.
         for (const auto& e : j.entries)
             files[static_cast<std::size_t>(e.file)]->writeAt(e.offset, e.old.data(), e.old.size());
         for (std::size_t i = 0; i < files.size(); ++i) {

@@ -711,6 +711,7 @@ void Table::State::commit() {
         }
         const WriteStageHook hook = writeStageHook();
         if (hook) hook("journaled");
+        // Invariant: every table byte goes through a descriptor that holds the window.
         for (std::size_t i = 0; i < writes.size(); ++i) {
             const Write& w = writes[i];
             w.file->writeAt(w.offset, w.data->data(), w.data->size());
