@@ -49,9 +49,6 @@ void RegisterMainWindowDescription() {
 }
 
 TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
-    // The description names these classes; a static library keeps only what is referred to.
-    RegisterNavigatorClasses();
-    RegisterDialogClasses();
     RegisterMainWindowDescription();
     InitFromResource(QStringLiteral("TFORM1"));
 }

@@ -2,15 +2,12 @@
 
 #include "app/form1.h"
 #include "app/units.h"
-#include "dialogs/wwdialog.h"
-#include "navigator/wwdbnavigator.h"
 #include "platform/application.h"
 
 #include <exception>
 
 int RunRavelda() {
-    RegisterNavigatorClasses();
-    RegisterDialogClasses();
+    RegisterRaveldaClasses();
     int exitCode = 0;
     {
         const TUnitScope units(RaveldaUnits());

@@ -134,8 +134,6 @@ struct TRecordBuffer {
     std::string Version;
 };
 
-// Registers the dataset layer's classes by name (done once on first use of TDataSet).
-void RegisterDataClasses();
 
 // Raises EDatabaseError with the message.
 [[noreturn]] void DatabaseError(const QString& Message);

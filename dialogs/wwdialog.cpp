@@ -123,10 +123,3 @@ int RunDialogWindow(QDialog& Window) {
     return Window.exec();
 }
 
-void RegisterDialogClasses() {
-    for (const TClassInfo* info :
-         {&TwwCustomDialog::StaticClass(), &TwwDataSourceDialog::StaticClass(),
-          &TwwFilterDialog::StaticClass(), &TwwRecordViewDialog::StaticClass(),
-          &TwwLocateDialog::StaticClass(), &TwwSearchDialog::StaticClass()})
-        (void)info;
-}

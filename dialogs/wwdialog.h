@@ -4,9 +4,8 @@
 // Execute.
 //
 // For callers that create them by class name (the navigator's dialog buttons):
-//   - RegisterDialogClasses() makes sure that the four classes are in the class registry
-//     (FindClass("TwwLocateDialog")->CreateComponent(owner)); call it before the first look-up
-//     by name (a static library drops object files nothing refers to, and their registrations).
+//   - RegisterDialogClasses() (dialogs/register.h, called at start-up) puts the classes in the
+//     class registry: FindClass("TwwLocateDialog")->CreateComponent(owner).
 //   - "DataSource" (a TDataSource) and "SearchTable" (a TDataSet) are published properties, so
 //     SetPropValue(dialog, "DataSource", QVariant::fromValue<TComponent*>(source)) binds one.
 //   - BoundDataSet() is the dataset the dialog works on (nullptr when unbound), IsBoundTo(ds)
@@ -218,5 +217,3 @@ using TwwDialogRunner = std::function<int(QDialog& Window)>;
 TwwDialogRunner SetDialogRunner(TwwDialogRunner Runner);
 int RunDialogWindow(QDialog& Window);
 
-// Makes sure the dialog classes are registered for creation by class name.
-void RegisterDialogClasses();

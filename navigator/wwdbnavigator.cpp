@@ -40,15 +40,6 @@ RAVELDA_DEFINE_CLASS(TwwDBNavigator) {
         .Default(false);
 }
 
-void RegisterNavigatorClasses() {
-    RegisterNavigatorEnums();
-    for (const TClassInfo* info :
-         {&TwwCustomTransparentPanel::StaticClass(), &TwwSpeedButton::StaticClass(),
-          &TwwNavButton::StaticClass(), &TwwDBNavigator::StaticClass(),
-          &TwwNavButtons::StaticClass(), &TwwNavRepeatInterval::StaticClass()})
-        RegisterClassInfo(*info);
-}
-
 TwwDBNavigator::TwwDBNavigator(TComponent* AOwner)
     : TwwCustomTransparentPanel(AOwner), buttons_(std::make_unique<TwwNavButtons>(this)),
       dataLink_(std::make_unique<TwwNavDataLink>(this)),

@@ -67,7 +67,6 @@ bool IsDataStyle(TwwNavButtonStyle Style);
 bool IsDialogStyle(TwwNavButtonStyle Style);
 
 // Registers the navigator's classes for creation by class name (stored descriptions).
-void RegisterNavigatorClasses();
 
 // The auto-repeat timing of the moving buttons, in milliseconds.
 class TwwNavRepeatInterval : public TPersistent {

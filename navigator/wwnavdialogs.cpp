@@ -47,7 +47,6 @@ void TwwNavButton::SetDialog(TwwCustomDialog* Value) {
 TwwCustomDialog* TwwNavButton::FindOrCreateDialog() {
     TwwDBNavigator* nav = Navigator();
     TDataSet* ds = nav->GetDataSet(true);
-    RegisterDialogClasses();
     const QString className = QStringLiteral("Tww") + NavStyleStem(style_);
     const TClassInfo* cls = FindClass(className);
     if (!cls) throw EInvalidOperation(QStringLiteral("Class %1 not found").arg(className));

@@ -94,6 +94,11 @@ void RegisterClassInfo(const TClassInfo& cls);
 template <class T> void RegisterClass() {
     RegisterClassInfo(T::StaticClass());
 }
+// Each library's Register<Library>Classes() lists its classes this way, since a static library
+// drops the object files that nothing refers to, and the registrations in them with them.
+template <class... T> void RegisterClasses() {
+    (RegisterClass<T>(), ...);
+}
 // Case-insensitive; nullptr when unknown.
 const TClassInfo* FindClass(const QString& name);
 // Raises EClassNotFound "Class TX not found".

@@ -1,5 +1,7 @@
 #include "platform/clock.h"
 
+#include "platform/serviceslot.h"
+
 #include <chrono>
 
 namespace {
@@ -12,20 +14,14 @@ public:
     }
 };
 
-std::unique_ptr<IClock>& Slot() {
-    static std::unique_ptr<IClock> clock = std::make_unique<RealClock>();
-    return clock;
-}
 } // namespace
 
 std::unique_ptr<IClock> SetClock(std::unique_ptr<IClock> clock) {
-    if (!clock) clock = std::make_unique<RealClock>();
-    std::swap(clock, Slot());
-    return clock;
+    return TServiceSlot<IClock, RealClock>::Set(std::move(clock));
 }
 
 IClock& Clock() {
-    return *Slot();
+    return TServiceSlot<IClock, RealClock>::Get();
 }
 
 QDateTime Now() {

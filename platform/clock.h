@@ -1,5 +1,5 @@
 // The clock service: the current date and time and a millisecond tick count. Tests install the
-// test clock (testseams.h), which also drives timers.
+// test clock (tests/support/testseams.h), which also drives timers.
 #pragma once
 
 #include <QDate>

@@ -22,7 +22,6 @@ class QPainter;
 class TWinControl;
 class TCustomForm;
 
-
 enum TControlStyleFlag {
     csAcceptsControls,
     csCaptureMouse,

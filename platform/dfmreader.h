@@ -22,7 +22,6 @@
 
 class TComponent;
 
-
 // Reads a description into an existing root (the form being created). The root's class must
 // match the description's class name, or be the class the description names as a base
 // (the name is compared with the root's class and its ancestors). Source names the description

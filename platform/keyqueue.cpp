@@ -2,6 +2,8 @@
 // scripted test double.
 #include "platform/keyqueue.h"
 
+#include "platform/serviceslot.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -51,21 +53,14 @@ public:
     }
 };
 
-std::unique_ptr<IKeyQueueService>& Slot() {
-    static std::unique_ptr<IKeyQueueService> s = std::make_unique<TQtKeyQueue>();
-    return s;
-}
-
 } // namespace
 
 std::unique_ptr<IKeyQueueService> SetKeyQueueService(std::unique_ptr<IKeyQueueService> s) {
-    if (!s) s = std::make_unique<TQtKeyQueue>();
-    std::swap(s, Slot());
-    return s;
+    return TServiceSlot<IKeyQueueService, TQtKeyQueue>::Set(std::move(s));
 }
 
 IKeyQueueService& KeyQueueService() {
-    return *Slot();
+    return TServiceSlot<IKeyQueueService, TQtKeyQueue>::Get();
 }
 
 std::optional<TPendingKey> TakePendingKey() {

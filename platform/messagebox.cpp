@@ -2,6 +2,8 @@
 
 #include "platform/application.h"
 
+#include "platform/serviceslot.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonDocument>
@@ -118,20 +120,14 @@ public:
     }
 };
 
-std::unique_ptr<IMessageBoxService>& Slot() {
-    static std::unique_ptr<IMessageBoxService> s = std::make_unique<RealMessageBoxes>();
-    return s;
-}
 } // namespace
 
 std::unique_ptr<IMessageBoxService> SetMessageBoxService(std::unique_ptr<IMessageBoxService> s) {
-    if (!s) s = std::make_unique<RealMessageBoxes>();
-    std::swap(s, Slot());
-    return s;
+    return TServiceSlot<IMessageBoxService, RealMessageBoxes>::Set(std::move(s));
 }
 
 IMessageBoxService& MessageBoxService() {
-    return *Slot();
+    return TServiceSlot<IMessageBoxService, RealMessageBoxes>::Get();
 }
 
 TModalResult ShowMessageBox(const TMessageBoxRequest& Request) {

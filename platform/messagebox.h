@@ -1,7 +1,7 @@
 // Message boxes go through a replaceable service: the real one shows a QMessageBox centred on the
-// screen; tests script the answers and read back every box (testseams.h). With the environment
-// variable RAVELDA_MESSAGEBOX_LOG set, the real service shows nothing: it appends every box to
-// that file and answers with the default button (end-to-end checks of real executables).
+// screen; tests script the answers and read back every box (tests/support/testseams.h). With the
+// environment variable RAVELDA_MESSAGEBOX_LOG set, the real service shows nothing: it appends every
+// box to that file and answers with the default button (end-to-end checks of real executables).
 #pragma once
 
 #include "platform/sets.h"

@@ -1,6 +1,7 @@
 #include "platform/services.h"
 
 #include "platform/screen.h"
+#include "platform/serviceslot.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -38,34 +39,25 @@ public:
     }
 };
 
-template <class I, class Real> std::unique_ptr<I>& Slot() {
-    static std::unique_ptr<I> s = std::make_unique<Real>();
-    return s;
-}
-template <class I, class Real> std::unique_ptr<I> Swap(std::unique_ptr<I> s) {
-    if (!s) s = std::make_unique<Real>();
-    std::swap(s, Slot<I, Real>());
-    return s;
-}
 } // namespace
 
 std::unique_ptr<IBeepService> SetBeepService(std::unique_ptr<IBeepService> s) {
-    return Swap<IBeepService, RealBeep>(std::move(s));
+    return TServiceSlot<IBeepService, RealBeep>::Set(std::move(s));
 }
 std::unique_ptr<IShellService> SetShellService(std::unique_ptr<IShellService> s) {
-    return Swap<IShellService, RealShell>(std::move(s));
+    return TServiceSlot<IShellService, RealShell>::Set(std::move(s));
 }
 std::unique_ptr<ICursorService> SetCursorService(std::unique_ptr<ICursorService> s) {
-    return Swap<ICursorService, RealCursor>(std::move(s));
+    return TServiceSlot<ICursorService, RealCursor>::Set(std::move(s));
 }
 IBeepService& BeepService() {
-    return *Slot<IBeepService, RealBeep>();
+    return TServiceSlot<IBeepService, RealBeep>::Get();
 }
 IShellService& ShellService() {
-    return *Slot<IShellService, RealShell>();
+    return TServiceSlot<IShellService, RealShell>::Get();
 }
 ICursorService& CursorService() {
-    return *Slot<ICursorService, RealCursor>();
+    return TServiceSlot<ICursorService, RealCursor>::Get();
 }
 
 void MessageBeep(unsigned Type) {

@@ -1,5 +1,5 @@
 // The small outside-world services: the beep, the shell "open" of a URL and the screen cursor.
-// Real implementations by default; tests replace them (testseams.h).
+// Real implementations by default; tests replace them (tests/support/testseams.h).
 #pragma once
 
 #include <QString>

@@ -3,6 +3,8 @@
 #include "platform/application.h"
 #include "platform/properties.h"
 
+#include "platform/serviceslot.h"
+
 #include <QTimer>
 #include <map>
 
@@ -36,20 +38,14 @@ private:
     std::map<int, QTimer*> timers_;
 };
 
-std::unique_ptr<ITimerService>& Slot() {
-    static std::unique_ptr<ITimerService> s = std::make_unique<RealTimers>();
-    return s;
-}
 } // namespace
 
 std::unique_ptr<ITimerService> SetTimerService(std::unique_ptr<ITimerService> s) {
-    if (!s) s = std::make_unique<RealTimers>();
-    std::swap(s, Slot());
-    return s;
+    return TServiceSlot<ITimerService, RealTimers>::Set(std::move(s));
 }
 
 ITimerService& TimerService() {
-    return *Slot();
+    return TServiceSlot<ITimerService, RealTimers>::Get();
 }
 
 RAVELDA_DEFINE_CLASS(TTimer) {

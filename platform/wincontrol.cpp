@@ -7,6 +7,8 @@
 #include "platform/form.h"
 #include "platform/properties.h"
 #include "platform/screen.h"
+#include "platform/scrollbars.h"
+#include "platform/windowcalls.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -15,8 +17,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QToolTip>
+#include <QWheelEvent>
 #include <algorithm>
 
 RAVELDA_DEFINE_CLASS(TWinControl) {
@@ -123,24 +127,12 @@ void TWinWidget::keyReleaseEvent(QKeyEvent* e) {
 
 void TWinWidget::focusInEvent(QFocusEvent* e) {
     QWidget::focusInEvent(e);
-    if (!control_) return;
-    GuardedCall(control_, [&] {
-        Screen()->SetActiveControl(control_);
-        if (TCustomForm* form = GetParentForm(control_)) form->FocusControlChanged(control_);
-        control_->DoEnter();
-        control_->WMSetFocus();
-    });
+    if (control_) control_->WidgetFocusIn();
 }
 
 void TWinWidget::focusOutEvent(QFocusEvent* e) {
     QWidget::focusOutEvent(e);
-    if (!control_) return;
-    const bool windowOnly =
-        e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason;
-    GuardedCall(control_, [&] {
-        if (!windowOnly) control_->DoExit();
-        control_->WMKillFocus();
-    });
+    if (control_) control_->WidgetFocusOut(e->reason());
 }
 
 void TWinWidget::resizeEvent(QResizeEvent* e) {
@@ -177,8 +169,65 @@ void TWinWidget::leaveEvent(QEvent* e) {
         });
 }
 
+void TWinWidget::wheelEvent(QWheelEvent* e) {
+    e->accept();
+    if (!control_) return;
+    GuardedCall(control_, [&] { control_->WheelTurned(e); });
+}
+
 bool TWinWidget::focusNextPrevChild(bool) {
     return false;
+}
+
+// ---- focus: enter and exit follow the control tree
+
+namespace {
+
+// The control whose window (or a Qt widget inside it) had the focus last.
+QPointer<TWinWidget>& LastFocused() {
+    static QPointer<TWinWidget> widget;
+    return widget;
+}
+
+TWinControl* ControlOfWidget(QWidget* w) {
+    for (; w; w = w->parentWidget())
+        if (auto* win = dynamic_cast<TWinWidget*>(w)) return win->Control();
+    return nullptr;
+}
+
+} // namespace
+
+void TWinControl::WidgetFocusIn() {
+    TWinControl* old = LastFocused() ? LastFocused()->Control() : nullptr;
+    LastFocused() = widget_;
+    GuardedCall(this, [&] {
+        Screen()->SetActiveControl(this);
+        TCustomForm* form = GetParentForm(this);
+        if (form) form->FocusControlChanged(this);
+        // Enter goes to every control from below the one both share down to this one.
+        std::vector<TWinControl*> entering;
+        for (TWinControl* c = this; c && c != form && !(old && c->ContainsControl(old));
+             c = c->Parent())
+            entering.push_back(c);
+        for (auto it = entering.rbegin(); it != entering.rend(); ++it)
+            (*it)->DoEnter();
+        WMSetFocus();
+    });
+}
+
+void TWinControl::WidgetFocusOut(Qt::FocusReason Reason) {
+    const bool windowOnly = Reason == Qt::ActiveWindowFocusReason || Reason == Qt::PopupFocusReason;
+    TWinControl* next = ControlOfWidget(QApplication::focusWidget());
+    GuardedCall(this, [&] {
+        if (!windowOnly) {
+            // Exit goes to this control and its parents up to the one the focus stays in.
+            const TCustomForm* form = GetParentForm(this);
+            for (TWinControl* c = this; c && c != form && !(next && c->ContainsControl(next));
+                 c = c->Parent())
+                c->DoExit();
+        }
+        WMKillFocus();
+    });
 }
 
 // ---- TWinControl
@@ -198,6 +247,7 @@ TWinControl::~TWinControl() {
         delete c;
     }
     if (parent_) parent_->RemoveControl(this);
+    scrollBars_.reset();
     widget_->Detach();
     delete widget_;
     widget_ = nullptr;
@@ -256,15 +306,63 @@ void TWinControl::NotifyControls(void (TControl::*notice)()) {
         (c->*notice)();
 }
 
+TRect TWinControl::NonClientInsets() const {
+    TRect b = BorderInsets();
+    if (scrollBars_) {
+        const TRect bars = scrollBars_->Insets();
+        b.Right += bars.Right;
+        b.Bottom += bars.Bottom;
+    }
+    return b;
+}
+
+TWindowScrollBars* TWinControl::ScrollBars(bool Create) const {
+    if (!scrollBars_ && Create)
+        scrollBars_ = std::make_unique<TWindowScrollBars>(const_cast<TWinControl*>(this));
+    return scrollBars_.get();
+}
+
+void TWinControl::NonClientChanged() {
+    for (TControl* c : controls_)
+        if (auto* w = dynamic_cast<TWinControl*>(c)) w->PlaceWindow();
+    Resize();
+    Invalidate();
+}
+
+bool TWinControl::DoMouseWheelDown(TShiftState, TPoint) {
+    return false;
+}
+
+bool TWinControl::DoMouseWheelUp(TShiftState, TPoint) {
+    return false;
+}
+
+// One notch is 120 eighths of a degree; finer wheels add up until a notch is complete.
+void TWinControl::WheelTurned(QWheelEvent* e) {
+    wheelRemainder_ += e->angleDelta().y();
+    const TRect in = NonClientInsets();
+    const QPoint pos = e->position().toPoint();
+    const TPoint at{pos.x() - in.Left, pos.y() - in.Top};
+    const TShiftState shift = ShiftStateFromQt(e->modifiers(), e->buttons());
+    while (wheelRemainder_ >= 120) {
+        wheelRemainder_ -= 120;
+        DoMouseWheelUp(shift, at);
+    }
+    while (wheelRemainder_ <= -120) {
+        wheelRemainder_ += 120;
+        DoMouseWheelDown(shift, at);
+    }
+}
+
 TRect TWinControl::ClientRect() const {
-    const TRect b = BorderInsets();
+    const TRect b = NonClientInsets();
     return Rect(0, 0, std::max(0, Width() - b.Left - b.Right),
                 std::max(0, Height() - b.Top - b.Bottom));
 }
 
 TPoint TWinControl::ClientOrigin() const {
     const QPoint p = widget_->mapToGlobal(QPoint(0, 0));
-    const TRect b = BorderInsets();
+    const TRect b = NonClientInsets();
     return {p.x() + b.Left, p.y() + b.Top};
 }
 
@@ -273,11 +371,12 @@ TPoint TWinControl::ClientOrigin() const {
 void TWinControl::PlaceWindow() {
     placing_ = true;
     if (parent_) {
-        const TRect in = parent_->BorderInsets();
+        const TRect in = parent_->NonClientInsets();
         widget_->setGeometry(Left() + in.Left, Top() + in.Top, Width(), Height());
     } else {
         widget_->resize(Width(), Height());
     }
+    if (scrollBars_) scrollBars_->Place();
     placing_ = false;
 }
 
@@ -286,6 +385,7 @@ void TWinControl::UpdateBoundsRect() {
 }
 
 void TWinControl::BorderChanged() {
+    if (scrollBars_) scrollBars_->Place();
     for (TControl* c : controls_)
         if (auto* w = dynamic_cast<TWinControl*>(c)) w->PlaceWindow();
     Invalidate();
@@ -547,7 +647,7 @@ bool TWinControl::HandleKeyPress(Word Key, TShiftState Shift, const QString& Tex
         if (ch == QLatin1Char('\t') && !(WantedKeys() & (DLGC_WANTTAB | DLGC_WANTALLKEYS)))
             continue;
         QChar c = ch;
-        KeyPress(c);
+        CharMessage(c);
     }
     return true;
 }
@@ -561,12 +661,11 @@ void TWinControl::HandleKeyRelease(Word Key, TShiftState Shift) {
 // ---- painting
 
 void TWinControl::Invalidate() {
-    widget_->update();
+    ::InvalidateRect(this, nullptr);
 }
 
 void TWinControl::InvalidateRect(const TRect& r) {
-    const TRect in = BorderInsets();
-    widget_->update(r.toQRect().translated(in.Left, in.Top));
+    ::InvalidateRect(this, &r);
 }
 
 void TWinControl::Update() {
@@ -575,8 +674,17 @@ void TWinControl::Update() {
 }
 
 void TWinControl::PaintHandler(QPainter& painter, const QRect& updateRect) {
-    const TRect in = BorderInsets();
-    if (in.Left || in.Top || in.Right || in.Bottom) PaintBorder(painter);
+    const TRect border = BorderInsets();
+    if (border.Left || border.Top || border.Right || border.Bottom) PaintBorder(painter);
+    const TRect in = NonClientInsets();
+    if (scrollBars_ && scrollBars_->Visible(SB_HORZ) && scrollBars_->Visible(SB_VERT)) {
+        // The square between the two bars.
+        const int right = Width() - border.Right;
+        const int bottom = Height() - border.Bottom;
+        painter.fillRect(QRect(right - kScrollBarExtent, bottom - kScrollBarExtent,
+                               kScrollBarExtent, kScrollBarExtent),
+                         ToQColor(clBtnFace));
+    }
     painter.save();
     painter.translate(in.Left, in.Top);
     const TRect client = ClientRect();
@@ -626,7 +734,7 @@ void TWinControl::UpdateHover(TControl* now) {
 }
 
 void TWinControl::MouseEvent(QMouseEvent* e, int kind) {
-    const TRect in = BorderInsets();
+    const TRect in = NonClientInsets();
     const QPoint pos = e->position().toPoint();
     const TPoint client{pos.x() - in.Left, pos.y() - in.Top};
     const TShiftState shift = ShiftStateFromQt(e->modifiers(), e->buttons());
@@ -659,7 +767,7 @@ void TWinControl::MouseEvent(QMouseEvent* e, int kind) {
 }
 
 void TWinControl::ShowHintAt(const QPoint& pos, const QPoint& globalPos) {
-    const TRect in = BorderInsets();
+    const TRect in = NonClientInsets();
     const TPoint client{pos.x() - in.Left, pos.y() - in.Top};
     TControl* target = ControlAtPos(client, true);
     if (!target) target = this;

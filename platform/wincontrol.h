@@ -8,10 +8,13 @@
 
 #include <QRect>
 #include <QWidget>
+#include <memory>
 #include <vector>
 
 class QPainter;
+class QWheelEvent;
 class TWinControl;
+class TWindowScrollBars;
 
 using TKeyEvent = std::function<void(TObject* Sender, Word& Key, TShiftState Shift)>;
 using TKeyPressEvent = std::function<void(TObject* Sender, QChar& Key)>;
@@ -45,6 +48,7 @@ protected:
     void moveEvent(QMoveEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void enterEvent(QEnterEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
     void leaveEvent(QEvent* e) override;
     bool focusNextPrevChild(bool next) override;
 
@@ -81,6 +85,28 @@ public:
     virtual TRect BorderInsets() const { return TRect(); }
     // Re-places the child windows after the insets changed.
     void BorderChanged();
+    // The whole non-client area: the border and the window scroll bars inside it.
+    TRect NonClientInsets() const;
+    // The window's scroll bars (scrollbars.h); nullptr while none was ever set, unless Create.
+    TWindowScrollBars* ScrollBars(bool Create) const;
+    // A scroll bar came or went: the client area changed size (children re-placed, Resize).
+    void NonClientChanged();
+    // What the operator did with a window scroll bar (the SB_ codes of scrollbars.h); Pos is the
+    // thumb's position for SB_THUMBTRACK and SB_THUMBPOSITION.
+    virtual void WMHScroll(int Code, int Pos) {
+        (void)Code;
+        (void)Pos;
+    }
+    virtual void WMVScroll(int Code, int Pos) {
+        (void)Code;
+        (void)Pos;
+    }
+    // The mouse wheel turned by one notch over the window; true when the control used it.
+    virtual bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos);
+    virtual bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos);
+    // The counted redraw suspension of windowcalls.h; returns the new count.
+    int ChangeRedrawSuspensions(int Delta) { return redrawSuspensions_ += Delta; }
+    bool RedrawSuspended() const { return redrawSuspensions_ > 0; }
     TRect ClientRect() const override;
     TPoint ClientOrigin() const override;
 
@@ -114,6 +140,8 @@ public:
     virtual void KeyDown(Word& Key, TShiftState Shift);
     virtual void KeyUp(Word& Key, TShiftState Shift);
     virtual void KeyPress(QChar& Key);
+    // A typed character as the window gets it, before KeyPress (which it calls by default).
+    virtual void CharMessage(QChar& Key) { KeyPress(Key); }
     // The whole key path of one key press as the window gets it: navigation keys, KeyDown,
     // then KeyPress for the typed character. Returns true when the key was used.
     bool HandleKeyPress(Word Key, TShiftState Shift, const QString& Text);
@@ -141,6 +169,10 @@ protected:
     virtual void DoExit();
     virtual void WMSetFocus() {}
     virtual void WMKillFocus() {}
+    // The control's window (or a Qt widget in it) got or lost the keyboard focus: Enter and Exit
+    // go to the controls between it and the control the focus came from or goes to.
+    void WidgetFocusIn();
+    void WidgetFocusOut(Qt::FocusReason Reason);
     // The window was resized by the user or the window system (forms).
     virtual void WindowResized(int clientWidth, int clientHeight);
     virtual void WindowMoved(int x, int y);
@@ -164,6 +196,7 @@ private:
     friend class TWinWidget;
     friend class TControl;
     void MouseEvent(QMouseEvent* e, int kind);
+    void WheelTurned(QWheelEvent* e);
     void UpdateHover(TControl* now);
     void ShowHintAt(const QPoint& pos, const QPoint& globalPos);
 
@@ -176,4 +209,7 @@ private:
     TControl* hoverControl_ = nullptr;
     int aligning_ = 0;
     bool placing_ = false;
+    int redrawSuspensions_ = 0;
+    int wheelRemainder_ = 0;
+    mutable std::unique_ptr<TWindowScrollBars> scrollBars_;
 };

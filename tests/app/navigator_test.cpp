@@ -10,10 +10,10 @@
 #include "navigator/wwnavglyphs.h"
 #include "platform/dfmwriter.h"
 #include "platform/resources.h"
-#include "platform/testseams.h"
+#include "tests/support/testseams.h"
 #include "tests/app/app_support.h"
 #include "tests/dialogs/dialog_support.h"
-#include "tests/platform/control_support.h"
+#include "tests/support/control_support.h"
 
 #include <QTimer>
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "engine/cursor.h"
 #include "engine/table.h"
 #include "platform/bitbtn.h"
-#include "platform/testseams.h"
+#include "tests/support/testseams.h"
 #include "tests/app/app_support.h"
 
 #include <QProcess>

@@ -5,9 +5,9 @@
 #include "engine/cursor.h"
 #include "engine/table.h"
 #include "platform/bitbtn.h"
-#include "platform/testseams.h"
+#include "tests/support/testseams.h"
 #include "tests/app/app_support.h"
-#include "tests/platform/control_support.h"
+#include "tests/support/control_support.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/properties.h"
-#include "platform/testseams.h"
+#include "tests/support/testseams.h"
 
 #include <QString>
 #include <memory>

@@ -4,11 +4,13 @@
 #include "data/fields.h"
 #include "data/table.h"
 #include "tests/support/dataset_helpers.h"
+#include "tests/support/keytable.h"
 
 #include <gtest/gtest.h>
 
 using ravelda::test::KeyRow;
 using ravelda::test::RecordingDataLink;
+using ravelda::test::OpenTable;
 using ravelda::test::TempAlias;
 
 namespace {
@@ -52,9 +54,7 @@ TEST_F(KeysTable, EditThenPostStoresAndReturnsToBrowse) {
     EXPECT_EQ(link.take(), (QStringList{"update", "check", "editing 0", "changed"}));
     // Stored: a fresh table sees it.
     TTable other(nullptr);
-    other.SetDatabaseName(QStringLiteral("quennarix"));
-    other.SetTableName(QStringLiteral("Keys.DB"));
-    other.Open();
+    OpenTable(other);
     ASSERT_TRUE(
         other.Locate(QStringLiteral("Tabella;Anno;Registro"),
                      QVariantList{QStringLiteral("FATTURE.DB"), 2030, QStringLiteral("0")}));
@@ -162,9 +162,7 @@ TEST_F(KeysTable, EditOnEmptyTableInserts) {
     TempAlias other("empty");
     other.createKeysTable();
     TTable empty(nullptr);
-    empty.SetDatabaseName(QStringLiteral("empty"));
-    empty.SetTableName(QStringLiteral("Keys"));
-    empty.Open();
+    OpenTable(empty, QStringLiteral("empty"), QStringLiteral("Keys"));
     empty.Edit();
     EXPECT_EQ(empty.State(), dsInsert);
 }
@@ -204,9 +202,7 @@ TEST_F(KeysTable, ReadOnlyTableCannotModify) {
 
 TEST_F(KeysTable, RefreshSeesOtherWriters) {
     TTable other(nullptr);
-    other.SetDatabaseName(QStringLiteral("quennarix"));
-    other.SetTableName(QStringLiteral("Keys.DB"));
-    other.Open();
+    OpenTable(other);
     other.Append();
     other.FieldByName(QStringLiteral("Tabella"))->SetAsString(QStringLiteral("ZZZ.DB"));
     other.FieldByName(QStringLiteral("Anno"))->SetAsString(QStringLiteral("2030"));
@@ -307,9 +303,7 @@ namespace {
 // Another program changes or deletes the row of BOLLE.DB through a table of its own.
 void otherProgramRaisesBolle(int chiave) {
     TTable other(nullptr);
-    other.SetDatabaseName(QStringLiteral("quennarix"));
-    other.SetTableName(QStringLiteral("Keys.DB"));
-    other.Open();
+    OpenTable(other);
     ASSERT_TRUE(other.Locate(QStringLiteral("Tabella"), QStringLiteral("BOLLE.DB")));
     other.Edit();
     other.FieldByName(QStringLiteral("Chiave"))->SetAsInteger(chiave);

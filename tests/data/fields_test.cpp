@@ -5,9 +5,11 @@
 #include "engine/table.h"
 #include "platform/properties.h"
 #include "tests/support/dataset_helpers.h"
+#include "tests/support/keytable.h"
 
 #include <gtest/gtest.h>
 
+using ravelda::test::OpenTable;
 using ravelda::test::TempAlias;
 namespace engine = ravelda::engine;
 
@@ -26,9 +28,7 @@ class KeyFields : public ::testing::Test {
 protected:
     void SetUp() override {
         alias.createKeysTable({{"BOLLE.DB", "2030", 0, 17}});
-        table.SetDatabaseName(QStringLiteral("quennarix"));
-        table.SetTableName(QStringLiteral("Keys.DB"));
-        table.Open();
+        OpenTable(table);
     }
     TField* f(const char* name) { return table.FieldByName(QString::fromLatin1(name)); }
     TempAlias alias;
@@ -131,9 +131,7 @@ TEST_F(KeyFields, CodePageRefusesWhatItCannotHold) {
     TempAlias dos("dos");
     dos.createKeysTable({}, "Keys.DB", 437);
     TTable t(nullptr);
-    t.SetDatabaseName(QStringLiteral("dos"));
-    t.SetTableName(QStringLiteral("Keys.DB"));
-    t.Open();
+    OpenTable(t, QStringLiteral("dos"));
     t.Insert();
     TField* tab = t.FieldByName(QStringLiteral("Tabella"));
     tab->SetAsString(QStringLiteral("città.db")); // à is in code page 437
@@ -239,9 +237,7 @@ TEST(AllTypes, RoundTrip) {
                            {"Data", FT::Blob, 20}},
                           1);
     TTable t(nullptr);
-    t.SetDatabaseName(alias.aliasName());
-    t.SetTableName(QStringLiteral("All"));
-    t.Open();
+    OpenTable(t, alias.aliasName(), QStringLiteral("All"));
     const char* classes[] = {"TAutoIncField", "TStringField",   "TSmallintField", "TIntegerField",
                              "TFloatField",   "TCurrencyField", "TBooleanField",  "TDateField",
                              "TTimeField",    "TDateTimeField", "TBCDField",      "TBytesField",

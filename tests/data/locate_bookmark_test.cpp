@@ -4,9 +4,11 @@
 #include "engine/cursor.h"
 #include "engine/table.h"
 #include "tests/support/dataset_helpers.h"
+#include "tests/support/keytable.h"
 
 #include <gtest/gtest.h>
 
+using ravelda::test::OpenTable;
 using ravelda::test::TempAlias;
 
 namespace {
@@ -19,9 +21,7 @@ protected:
                                {"FATTURE.DB", "2030", 1, 3},
                                {"FATTURE.DB", "2031", 0, 4},
                                {"fatture.db", "2031", 0, 5}});
-        table.SetDatabaseName(QStringLiteral("quennarix"));
-        table.SetTableName(QStringLiteral("Keys.DB"));
-        table.Open();
+        OpenTable(table);
     }
     qint64 chiave() { return table.FieldByName(QStringLiteral("Chiave"))->AsInteger(); }
     TempAlias alias;
@@ -134,9 +134,7 @@ TEST_F(Keys, CalculatedAndLookupFields) {
     twice->SetFieldKind(fkCalculated);
     twice->SetDataSet(&table);
     TTable other(nullptr);
-    other.SetDatabaseName(QStringLiteral("quennarix"));
-    other.SetTableName(QStringLiteral("Keys.DB"));
-    other.Open();
+    OpenTable(other);
     auto* looked = new TIntegerField(&form);
     looked->SetFieldName(QStringLiteral("Looked"));
     looked->SetFieldKind(fkLookup);
@@ -178,9 +176,7 @@ TEST(UnkeyedTable, BookmarksKeepTheirRowsThroughEditsInsertsAndDeletes) {
         t->insertRows(rows);
     }
     TTable table(nullptr);
-    table.SetDatabaseName(alias.aliasName());
-    table.SetTableName(QStringLiteral("Loose.DB"));
-    table.Open();
+    OpenTable(table, alias.aliasName(), QStringLiteral("Loose.DB"));
     auto chiave = [&] { return table.FieldByName(QStringLiteral("Chiave"))->AsInteger(); };
     const TBookmark first = table.GetBookmark();
     table.MoveBy(2);

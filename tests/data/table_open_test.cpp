@@ -9,11 +9,13 @@
 #include "platform/dfmreader.h"
 #include "platform/properties.h"
 #include "tests/support/dataset_helpers.h"
+#include "tests/support/keytable.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 
 using ravelda::test::RecordingDataLink;
+using ravelda::test::OpenTable;
 using ravelda::test::TempAlias;
 namespace engine = ravelda::engine;
 
@@ -80,9 +82,7 @@ TEST(TableOpen, OnlyDeclaredFieldsAppearAndOthersSurviveAPost) {
     table->Post();
     table->Close();
     TTable plain(nullptr);
-    plain.SetDatabaseName(QStringLiteral("quennarix"));
-    plain.SetTableName(QStringLiteral("Keys.DB"));
-    plain.Open();
+    OpenTable(plain);
     EXPECT_EQ(plain.FieldByName(QStringLiteral("Tabella"))->AsString(), QStringLiteral("BOLLE.DB"));
     EXPECT_EQ(plain.FieldByName(QStringLiteral("Chiave"))->AsInteger(), 4);
 }
@@ -147,9 +147,7 @@ TEST(TableOpen, PropertiesRefusedWhileOpen) {
     TempAlias alias;
     alias.createKeysTable();
     TTable table(nullptr);
-    table.SetDatabaseName(QStringLiteral("quennarix"));
-    table.SetTableName(QStringLiteral("Keys.DB"));
-    table.Open();
+    OpenTable(table);
     EXPECT_THROW(table.SetTableName(QStringLiteral("Other.DB")), EDatabaseError);
     EXPECT_EQ(table.TableName(), QStringLiteral("Keys.DB"));
 }

@@ -4,7 +4,7 @@
 // and the reading of the other operand by the field's type.
 #include "data/wwfilterexpr.h"
 #include "data/wwfilterparser.h"
-#include "platform/testseams.h"
+#include "tests/support/testseams.h"
 #include "tests/support/dataset_helpers.h"
 
 #include <gtest/gtest.h>

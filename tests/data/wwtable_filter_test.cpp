@@ -9,7 +9,7 @@
 #include "platform/keyqueue.h"
 #include "platform/screen.h"
 #include "platform/strings.h"
-#include "platform/testseams.h"
+#include "tests/support/testseams.h"
 #include "tests/support/dataset_helpers.h"
 
 #include <QLocale>

@@ -12,11 +12,13 @@
 #include "platform/properties.h"
 #include "platform/strings.h"
 #include "tests/support/dataset_helpers.h"
+#include "tests/support/keytable.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 
 using ravelda::test::RecordingDataLink;
+using ravelda::test::OpenTable;
 using ravelda::test::TempAlias;
 namespace engine = ravelda::engine;
 
@@ -61,9 +63,7 @@ protected:
     }
     int StoredRows() {
         TTable reader(nullptr);
-        reader.SetDatabaseName(alias.aliasName());
-        reader.SetTableName(QStringLiteral("Keys.DB"));
-        reader.Open();
+        OpenTable(reader, alias.aliasName());
         return reader.RecordCount();
     }
 
@@ -288,9 +288,7 @@ TEST(WwTablePictures, NotAParadoxNameReadsNothing) {
     TempAlias alias;
     CreatePicturedKeys(alias, "Keys.tab");
     TwwTable table(nullptr);
-    table.SetDatabaseName(alias.aliasName());
-    table.SetTableName(QStringLiteral("Keys.tab"));
-    table.Open();
+    OpenTable(table, alias.aliasName(), QStringLiteral("Keys.tab"));
     EXPECT_FALSE(table.ParadoxOpen());
     EXPECT_EQ(table.StoredPicture(QStringLiteral("Anno")), QString());
     EXPECT_TRUE(table.PicturesUnread());
@@ -303,9 +301,7 @@ TEST(WwTablePictures, WithoutStoredPicturesEveryPostPasses) {
     TempAlias alias;
     alias.createKeysTable();
     TwwTable table(nullptr);
-    table.SetDatabaseName(alias.aliasName());
-    table.SetTableName(QStringLiteral("Keys.DB"));
-    table.Open();
+    OpenTable(table, alias.aliasName());
     EXPECT_TRUE(table.ParadoxOpen());
     for (const char* anno : {"2031", "x", "", "!!"}) {
         table.Append();

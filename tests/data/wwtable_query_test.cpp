@@ -7,7 +7,7 @@
 #include "engine/table.h"
 #include "platform/screen.h"
 #include "platform/strings.h"
-#include "platform/testseams.h"
+#include "tests/support/testseams.h"
 #include "tests/support/dataset_helpers.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/tempdir.h"

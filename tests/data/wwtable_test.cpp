@@ -7,10 +7,12 @@
 #include "platform/properties.h"
 #include "platform/strings.h"
 #include "tests/support/dataset_helpers.h"
+#include "tests/support/keytable.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 
+using ravelda::test::OpenTable;
 using ravelda::test::TempAlias;
 
 namespace {
@@ -137,9 +139,7 @@ TEST(WwTable, QuerySetterClosesAnOpenTable) {
     TempAlias alias;
     alias.createKeysTable({{"BOLLE.DB", "2030", 0, 1}});
     TwwTable table(nullptr);
-    table.SetDatabaseName(alias.aliasName());
-    table.SetTableName(QStringLiteral("Keys.DB"));
-    table.Open();
+    OpenTable(table, alias.aliasName());
     EXPECT_TRUE(table.ParadoxOpen());
     TStringList query;
     query.SetStrings({QStringLiteral("Query"), QStringLiteral("Keys.DB | Tabella |"),

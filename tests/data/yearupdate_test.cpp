@@ -8,13 +8,15 @@
 #include "engine/cursor.h"
 #include "engine/table.h"
 #include "platform/strings.h"
-#include "platform/testseams.h"
+#include "tests/support/testseams.h"
 #include "tests/support/dataset_helpers.h"
+#include "tests/support/keytable.h"
 
 #include <gtest/gtest.h>
 #include <tuple>
 
 using ravelda::test::KeyRow;
+using ravelda::test::OpenTable;
 using ravelda::test::TempAlias;
 namespace engine = ravelda::engine;
 
@@ -178,9 +180,7 @@ TEST_F(YearUpdateRule, ARowStoredByAnotherProgramAfterTheLookUpIsRefused) {
         if (raced || ds->FieldByName(QStringLiteral("Registro"))->AsInteger() != 1) return;
         raced = true;
         TTable other(nullptr);
-        other.SetDatabaseName(alias.aliasName());
-        other.SetTableName(QStringLiteral("Keys.DB"));
-        other.Open();
+        OpenTable(other, alias.aliasName());
         other.Insert();
         other.FieldByName(QStringLiteral("Tabella"))->SetAsString(QStringLiteral("FATTURE.DB"));
         other.FieldByName(QStringLiteral("Anno"))->SetAsString(QStringLiteral("2031"));

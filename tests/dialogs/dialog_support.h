@@ -1,11 +1,8 @@
 #pragma once
 // Shared set-up of the dialog tests: a key table on a temporary alias with its data source, and
 // a runner that drives the modal window in place of a user.
-#include "data/datasource.h"
-#include "data/fields.h"
-#include "data/wwtable.h"
 #include "dialogs/wwdialog.h"
-#include "tests/support/dataset_helpers.h"
+#include "tests/support/keytable.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -65,26 +62,19 @@ inline void Choose(QDialog& w, const char* name, const QString& item) {
 // Keys.DB with six rows told apart by Chiave 1 to 6, opened as a TwwTable with a data source.
 class KeysTable : public ::testing::Test {
 protected:
-    void SetUp() override {
-        alias.createKeysTable({{"BOLLE.DB", "2030", 0, 1},
-                               {"FATTURE.DB", "2030", 0, 2},
-                               {"FATTURE.DB", "2030", 1, 3},
-                               {"FATTURE.DB", "2031", 0, 4},
-                               {"ORDINIF.DB", "2031", 0, 5},
-                               {"PREVENTIVI.DB", "2031", 0, 6}});
-        table.SetName(QStringLiteral("wwTable1"));
-        table.SetDatabaseName(QStringLiteral("quennarix"));
-        table.SetTableName(QStringLiteral("Keys.DB"));
-        table.Open();
-        source.SetDataSet(&table);
-    }
-    qint64 chiave() const { return table.FieldByName(QStringLiteral("Chiave"))->AsInteger(); }
+    qint64 chiave() const { return keys.Chiave(); }
     // Moves to the row with this Chiave.
     void moveTo(int key) { ASSERT_TRUE(table.Locate(QStringLiteral("Chiave"), key)); }
 
-    TempAlias alias;
-    TwwTable table{nullptr};
-    TDataSource source{nullptr};
+    KeyTable keys{{{"BOLLE.DB", "2030", 0, 1},
+                   {"FATTURE.DB", "2030", 0, 2},
+                   {"FATTURE.DB", "2030", 1, 3},
+                   {"FATTURE.DB", "2031", 0, 4},
+                   {"ORDINIF.DB", "2031", 0, 5},
+                   {"PREVENTIVI.DB", "2031", 0, 6}}};
+    TempAlias& alias = keys.alias;
+    TwwTable& table = keys.table;
+    TDataSource& source = keys.source;
 };
 
 } // namespace ravelda::test

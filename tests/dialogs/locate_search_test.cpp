@@ -1,6 +1,6 @@
 // The locate and search dialogs on a real key table: what they find, where the cursor ends, and
 // what they say when nothing matches.
-#include "platform/testseams.h"
+#include "tests/support/testseams.h"
 #include "tests/dialogs/dialog_support.h"
 
 #include <QLabel>
@@ -100,9 +100,7 @@ TEST_F(Locate, EmptyTableAndBadInput) {
     TempAlias empty("vuoto");
     empty.createKeysTable();
     TwwTable none(nullptr);
-    none.SetDatabaseName(QStringLiteral("vuoto"));
-    none.SetTableName(QStringLiteral("Keys.DB"));
-    none.Open();
+    OpenTable(none, QStringLiteral("vuoto"));
     source.SetDataSet(&none);
     for (TwwLocateMatchType match : {mtExactMatch, mtPartialMatchStart, mtPartialMatchAny}) {
         set("Tabella", QStringLiteral("B"), false, match);

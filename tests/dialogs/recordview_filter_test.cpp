@@ -3,7 +3,7 @@
 #include "data/table.h"
 #include "platform/properties.h"
 #include "platform/strings.h"
-#include "platform/testseams.h"
+#include "tests/support/testseams.h"
 #include "tests/dialogs/dialog_support.h"
 
 using namespace ravelda::test;
@@ -19,15 +19,10 @@ protected:
         dialog.SetDataSource(&source);
     }
     // Chiave of every stored row in key order, read through a second table.
-    std::vector<int> storedKeys() {
-        TTable other(nullptr);
-        other.SetDatabaseName(QStringLiteral("quennarix"));
-        other.SetTableName(QStringLiteral("Keys.DB"));
-        other.Open();
+    static std::vector<int> storedKeys() {
         std::vector<int> keys;
-        for (; !other.Eof(); other.Next())
-            keys.push_back(
-                static_cast<int>(other.FieldByName(QStringLiteral("Chiave"))->AsInteger()));
+        for (const KeyRow& row : ReadKeyRows())
+            keys.push_back(row.chiave);
         return keys;
     }
     TwwRecordViewDialog dialog{nullptr};
@@ -241,9 +236,7 @@ TEST_F(Filter, TheWindowAppliesAndKeepsARefusedCriterionOpen) {
 TEST_F(Filter, ADatasetWithoutAFilterListIsToldSo) {
     TTable plain(nullptr);
     plain.SetName(QStringLiteral("Plain"));
-    plain.SetDatabaseName(QStringLiteral("quennarix"));
-    plain.SetTableName(QStringLiteral("Keys.DB"));
-    plain.Open();
+    OpenTable(plain);
     source.SetDataSet(&plain);
     TTestMessageBoxes boxes;
     ScopedDialogRunner runner([&](QDialog& w) { w.accept(); });

@@ -2,7 +2,7 @@
 // modal run and its errors.
 #include "common/wwintl.h"
 #include "platform/properties.h"
-#include "platform/testseams.h"
+#include "tests/support/testseams.h"
 #include "tests/dialogs/dialog_support.h"
 
 #include <QStyle>
@@ -15,7 +15,6 @@ namespace {
 class Dialogs : public KeysTable {};
 
 TEST_F(Dialogs, CreatedByClassNameAndBoundByPropertyName) {
-    RegisterDialogClasses();
     struct {
         const char* className;
         const char* property; // how the dialog is bound

@@ -5,7 +5,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/keys.h"
-#include "platform/testseams.h"
+#include "tests/support/testseams.h"
 
 using namespace ravelda::test;
 

@@ -10,7 +10,7 @@
 #include "platform/imagelist.h"
 #include "platform/panel.h"
 #include "platform/properties.h"
-#include "platform/testseams.h"
+#include "tests/support/testseams.h"
 
 using namespace ravelda::test;
 

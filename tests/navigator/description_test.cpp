@@ -108,8 +108,6 @@ QString FormText(const QString& navigator) {
 class NavigatorDescription : public ::testing::Test {
 protected:
     void SetUp() override {
-        RegisterDataClasses();
-        RegisterNavigatorClasses();
         alias.createKeysTable({{"Fatture", "2026", 1, 12}, {"Ordini", "2026", 1, 3}});
     }
     void Read(const QString& text) {

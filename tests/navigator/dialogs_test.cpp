@@ -16,7 +16,6 @@ namespace {
 class NavigatorDialogs : public NavigatorTest {
 protected:
     void SetUp() override {
-        RegisterDialogClasses();
         previous = SetDialogRunner([this](QDialog& w) {
             runs.push_back(w.objectName());
             return int(QDialog::Rejected);

@@ -6,7 +6,7 @@
 #include "platform/imagelist.h"
 #include "platform/panel.h"
 #include "platform/resources.h"
-#include "tests/platform/visual_support.h"
+#include "tests/support/visual_support.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "platform/imagelist.h"
 #include "platform/panel.h"
 #include "platform/properties.h"
-#include "tests/platform/control_support.h"
-#include "tests/platform/visual_support.h"
+#include "tests/support/control_support.h"
+#include "tests/support/visual_support.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "platform/exceptdisplay.h"
 #include "platform/exceptions.h"
 #include "platform/messagebox.h"
-#include "platform/testseams.h"
+#include "tests/support/testseams.h"
 
 #include <QCoreApplication>
 #include <QEvent>

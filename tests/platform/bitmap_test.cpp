@@ -1,7 +1,7 @@
 #include "platform/bitmap.h"
 #include "platform/imagelist.h"
 #include "platform/resources.h"
-#include "tests/platform/visual_support.h"
+#include "tests/support/visual_support.h"
 #include "tests/support/tempdir.h"
 
 #include <QDir>

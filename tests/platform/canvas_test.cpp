@@ -1,6 +1,6 @@
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
-#include "tests/platform/visual_support.h"
+#include "tests/support/visual_support.h"
 
 #include <gtest/gtest.h>
 

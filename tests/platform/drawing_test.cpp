@@ -1,7 +1,7 @@
 #include "platform/bitmap.h"
 #include "platform/drawing.h"
 #include "platform/fonts.h"
-#include "tests/platform/visual_support.h"
+#include "tests/support/visual_support.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The proof of the error path on a real window: a form read from its description, whose button's
 // click handler raises, shows the error box captioned with the application title and goes on.
-#include "control_support.h"
+#include "tests/support/control_support.h"
 
 #include "platform/application.h"
 #include "platform/bitbtn.h"
@@ -8,7 +8,7 @@
 #include "platform/exceptions.h"
 #include "platform/form.h"
 #include "platform/properties.h"
-#include "platform/testseams.h"
+#include "tests/support/testseams.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "platform/bitbtn.h"
 #include "platform/form.h"
 #include "platform/panel.h"
-#include "tests/platform/control_support.h"
+#include "tests/support/control_support.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // that end-to-end checks read.
 #include "platform/application.h"
 #include "platform/messagebox.h"
-#include "platform/testseams.h"
+#include "tests/support/testseams.h"
 
 #include "tests/support/tempdir.h"
 

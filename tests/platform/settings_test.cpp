@@ -1,7 +1,7 @@
 // Settings stores rooted in a temporary folder: the settings file and the per-user store.
 #include "platform/exceptions.h"
 #include "platform/settings.h"
-#include "platform/testseams.h"
+#include "tests/support/testseams.h"
 
 #include "tests/support/tempdir.h"
 

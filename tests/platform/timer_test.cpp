@@ -3,7 +3,7 @@
 #include "platform/clock.h"
 #include "platform/exceptions.h"
 #include "platform/properties.h"
-#include "platform/testseams.h"
+#include "tests/support/testseams.h"
 #include "platform/timer.h"
 
 #include <gtest/gtest.h>

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <ostream>
@@ -28,6 +29,15 @@ struct KeyRow {
     int registro = 0;
     int chiave = 0;
 };
+
+inline bool operator==(const KeyRow& a, const KeyRow& b) {
+    return std::tie(a.tabella, a.anno, a.registro, a.chiave) ==
+           std::tie(b.tabella, b.anno, b.registro, b.chiave);
+}
+
+inline void PrintTo(const KeyRow& r, std::ostream* os) {
+    *os << "{" << r.tabella << ", " << r.anno << ", " << r.registro << ", " << r.chiave << "}";
+}
 
 // An alias (default "quennarix") naming a fresh temporary folder, for the test's lifetime.
 class TempAlias {

@@ -11,15 +11,13 @@ std::filesystem::path sharedDir() {
     else
         dir = RAVELDA_SHARED_DIR;
     std::error_code ec;
-    if (!std::filesystem::is_directory(dir / "fixtures", ec))
-        return {};
+    if (!std::filesystem::is_directory(dir / "fixtures", ec)) return {};
     return dir;
 }
 
 std::filesystem::path paradoxFixture(const std::filesystem::path& relative) {
     auto dir = sharedDir();
-    if (dir.empty())
-        return {};
+    if (dir.empty()) return {};
     auto path = dir / "fixtures" / "paradox" / relative;
     std::error_code ec;
     return std::filesystem::exists(path, ec) ? path : std::filesystem::path{};

@@ -15,6 +15,5 @@ std::filesystem::path paradoxFixture(const std::filesystem::path& relative);
 // Skips the current test cleanly when the shared fixtures are not there.
 #define RAVELDA_REQUIRE_FIXTURES()                                                                 \
     do {                                                                                           \
-        if (::ravelda::test::sharedDir().empty())                                                  \
-            GTEST_SKIP() << "shared fixtures not present";                                         \
+        if (::ravelda::test::sharedDir().empty()) GTEST_SKIP() << "shared fixtures not present";   \
     } while (0)

@@ -1,4 +1,4 @@
-#include "platform/testseams.h"
+#include "tests/support/testseams.h"
 
 #include "platform/settings.h"
 
@@ -56,25 +56,7 @@ public:
             owner_.answers_.pop_front();
             return a;
         }
-        if (r.Buttons.Contains(r.DefaultButton)) {
-            switch (r.DefaultButton) {
-            case mbYes:
-                return mrYes;
-            case mbNo:
-                return mrNo;
-            case mbCancel:
-                return mrCancel;
-            case mbAbort:
-                return mrAbort;
-            case mbRetry:
-                return mrRetry;
-            case mbIgnore:
-                return mrIgnore;
-            default:
-                return mrOk;
-            }
-        }
-        return mrOk;
+        return DefaultResult(r);
     }
 
 private:

@@ -1,0 +1,7 @@
+#include "grid/register.h"
+
+#include "data/register.h"
+
+void RegisterGridClasses() {
+    RegisterDataClasses();
+}
