@@ -6,9 +6,9 @@
 #include "data/wwtable.h"
 #include "navigator/wwdbnavigator.h"
 #include "platform/bitbtn.h"
-#include "platform/testseams.h"
 #include "tests/app/app_support.h"
-#include "tests/platform/control_support.h"
+#include "tests/support/control_support.h"
+#include "tests/support/testseams.h"
 
 #include <gtest/gtest.h>
 
