@@ -31,11 +31,6 @@ using ravelda::test::TempDir;
 
 namespace {
 
-std::string contents(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // A keyed Keys table with two rows in a fresh folder, the host's stand-in beside it.
 struct HostFolder {
     TempDir dir;
@@ -49,7 +44,7 @@ struct HostFolder {
         c.insert(keysRow("BOLLE.DB", "2026", 0, 5));
         c.insert(keysRow("FATTURE.DB", "2026", 0, 9));
     }
-    std::string files() const { return contents(path) + contents(dir / "Keys.PX"); }
+    std::string files() const { return fileBytes(path) + fileBytes(dir / "Keys.PX"); }
 };
 
 // The error a call raised (nullopt when it raised none).
@@ -283,7 +278,7 @@ void checkWindowHeld(int fd, const std::filesystem::path& path) {
     const std::string name = path.filename().string();
     if (!gChecked.count(name)) return;
     gWrittenFiles.insert(name);
-    std::istringstream info(contents("/proc/self/fdinfo/" + std::to_string(fd)));
+    std::istringstream info(fileBytes("/proc/self/fdinfo/" + std::to_string(fd)));
     bool held = false;
     for (std::string line; std::getline(info, line);) {
         std::istringstream words(line);

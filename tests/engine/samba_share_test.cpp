@@ -18,11 +18,6 @@ using ravelda::test::TempDir;
 
 namespace {
 
-std::string contents(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // What the client does to each table file: read it whole, and write into it (smbclient's reput
 // writes what a local copy has beyond the file's size into the open file, without truncating
 // it; "put" would truncate on opening, which byte-range locks do not stop: docs/sharing.md).
@@ -35,7 +30,7 @@ struct ClientAccess {
         for (const char* name : {"Keys.DB", "Keys.PX"}) {
             const auto local = scratch / (std::string("local-") + name);
             std::ofstream(local, std::ios::binary)
-                << contents(table.parent_path() / name) << std::string(16, 'Z');
+                << fileBytes(table.parent_path() / name) << std::string(16, 'Z');
             const auto got = scratch / (std::string("got-") + name);
             const ProgramRun read = server->client("get " + std::string(name) + " " + got.string());
             const ProgramRun write = server->client("reput " + local.string() + " " + name);
@@ -83,11 +78,11 @@ TEST(SambaShare, TheServerKeepsClientsOutOfTheTableWhileTheWindowIsOpen) {
     EXPECT_EQ(allRows(*t).size(), 2u);
 
     // The window closed: the client reads the table as written, and can write it.
-    const std::string written = contents(path);
+    const std::string written = fileBytes(path);
     ClientAccess after{&server, scratch.path(), {}};
     after.run(path);
     EXPECT_EQ(after.outcomes, (std::vector<std::string>{"Keys.DB read done, write done",
                                                         "Keys.PX read done, write done"}));
-    EXPECT_TRUE(contents(scratch / "got-Keys.DB") == written);
-    EXPECT_FALSE(contents(path) == written); // the client's bytes went in
+    EXPECT_TRUE(fileBytes(scratch / "got-Keys.DB") == written);
+    EXPECT_FALSE(fileBytes(path) == written); // the client's bytes went in
 }
