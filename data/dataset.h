@@ -170,6 +170,9 @@ protected:
     virtual bool LocateRecord(const std::vector<TField*>& Fields,
                               const std::vector<QVariant>& Values, TLocateOptions Options) = 0;
     virtual bool GetCanModify() const { return true; }
+    // Why a write is refused while the dataset cannot be modified, when the storage has a reason
+    // an operator should read instead of the generic one ("" for the generic one).
+    virtual QString CannotModifyReason() const { return QString(); }
 
     // The before-post hook (required fields have been tested): fires BeforePost.
     virtual void DoBeforePost();

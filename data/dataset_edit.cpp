@@ -6,7 +6,9 @@
 #include <QScopeGuard>
 
 void TDataSet::CheckCanModifyOrRaise() const {
-    if (!CanModify()) DatabaseError(QString::fromLatin1(dbtext::DataSetReadOnly));
+    if (CanModify()) return;
+    const QString reason = CannotModifyReason();
+    DatabaseError(reason.isEmpty() ? QString::fromLatin1(dbtext::DataSetReadOnly) : reason);
 }
 
 void TDataSet::CheckBrowseMode() {

@@ -194,6 +194,11 @@ bool TTable::GetCanModify() const {
     return table_ && !readOnly_ && table_->canModify();
 }
 
+QString TTable::CannotModifyReason() const {
+    if (!table_ || readOnly_) return QString();
+    return QString::fromStdString(table_->sharingProblem());
+}
+
 QString TTable::FieldPicture(int FieldNo) const {
     if (!table_) return QString();
     const std::string picture = table_->picture(FieldNo);

@@ -71,6 +71,8 @@ protected:
     bool LocateRecord(const std::vector<TField*>& Fields, const std::vector<QVariant>& Values,
                       TLocateOptions Options) override;
     bool GetCanModify() const override;
+    // The host application's refusal (its lock files beside the table), when that is the reason.
+    QString CannotModifyReason() const override;
 
     // Creating the cursor handle: the engine table the dataset reads (by default the one that
     // DatabaseName and TableName name). A shared handle may keep its owner alive (a query's

@@ -143,6 +143,7 @@ void TTable::InternalDelete() {
 
 void TTable::InternalRefresh() {
     try {
+        table_->recheckSharing(); // the host may have ended or started meanwhile
         cursor_->refresh();
     } catch (const std::exception& e) {
         RaiseEngineError(e, false);

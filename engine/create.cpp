@@ -10,6 +10,7 @@
 #include "engine/tablefiles.h"
 #include "engine/tablestate.h"
 #include "engine/valfile.h"
+#include "engine/writewindow.h"
 
 #include <algorithm>
 #include <cctype>
@@ -267,9 +268,12 @@ void Table::create(const std::filesystem::path& path, const std::vector<FieldDef
     std::error_code ec;
     const auto dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     File replaced; // the old .DB, locked until the new table is complete
+    WriteWindow window;
     if (std::filesystem::exists(path, ec)) {
         if (!o.overwrite) invalid(path, "a table of that name already exists");
         replaced = lockForReplace(path);
+        // Replacing is a write like any other: never while the host application has it in use.
+        window.open(path, {&replaced});
         removeFiles(companionFiles(path));
     }
     const std::string stem = path.stem().string();

@@ -31,6 +31,11 @@ bool syncing() {
     return gSync && tUnsynced == 0;
 }
 std::atomic<WriteStageHook> gHook{nullptr};
+std::atomic<FileWriteHook> gFileHook{nullptr};
+
+void beforeWrite(const File& f) {
+    if (const FileWriteHook hook = gFileHook) hook(f.fd(), f.path());
+}
 
 } // namespace
 
@@ -51,6 +56,9 @@ void setWriteStageHook(WriteStageHook hook) {
 }
 WriteStageHook writeStageHook() {
     return gHook;
+}
+void setFileWriteHook(FileWriteHook hook) {
+    gFileHook = hook;
 }
 
 File File::open(const std::filesystem::path& path, bool writable) {
@@ -116,6 +124,7 @@ void File::readExact(std::uint64_t offset, void* buffer, std::size_t len) const 
 }
 
 void File::writeAt(std::uint64_t offset, const void* data, std::size_t len) {
+    beforeWrite(*this);
     std::size_t done = 0;
     const auto* in = static_cast<const char*>(data);
     while (done < len) {
@@ -135,6 +144,7 @@ std::uint64_t File::size() const {
 }
 
 void File::truncate(std::uint64_t size) {
+    beforeWrite(*this);
     if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) fail(path_, "cannot truncate", errno);
 }
 
@@ -157,12 +167,12 @@ std::string File::stamp() const {
            std::to_string(s.nanoseconds) + ":" + std::to_string(s.inode);
 }
 
-bool File::tryLock(std::uint64_t offset, bool exclusive) {
+bool File::tryLock(std::uint64_t offset, bool exclusive, std::uint64_t length) {
     struct flock fl {};
     fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
     fl.l_whence = SEEK_SET;
     fl.l_start = static_cast<off_t>(offset);
-    fl.l_len = 1;
+    fl.l_len = static_cast<off_t>(length);
     while (::fcntl(fd_, F_OFD_SETLK, &fl) != 0) {
         if (errno == EINTR) continue;
         if (errno == EAGAIN || errno == EACCES) return false;
@@ -171,12 +181,12 @@ bool File::tryLock(std::uint64_t offset, bool exclusive) {
     return true;
 }
 
-void File::unlock(std::uint64_t offset) {
+void File::unlock(std::uint64_t offset, std::uint64_t length) {
     struct flock fl {};
     fl.l_type = F_UNLCK;
     fl.l_whence = SEEK_SET;
     fl.l_start = static_cast<off_t>(offset);
-    fl.l_len = 1;
+    fl.l_len = static_cast<off_t>(length);
     ::fcntl(fd_, F_OFD_SETLK, &fl);
 }
 

@@ -40,10 +40,11 @@ public:
     Stamp statStamp() const;
     std::string stamp() const;
 
-    // Open-file-description byte locks (shared between processes and between descriptors of
-    // one process). try* returns false when another holder conflicts.
-    bool tryLock(std::uint64_t offset, bool exclusive);
-    void unlock(std::uint64_t offset);
+    // Open-file-description byte-range locks (they conflict between processes and between
+    // descriptors of one process); one byte unless a length is given. tryLock returns false
+    // when another holder conflicts.
+    bool tryLock(std::uint64_t offset, bool exclusive, std::uint64_t length = 1);
+    void unlock(std::uint64_t offset, std::uint64_t length = 1);
 
 private:
     int fd_ = -1;

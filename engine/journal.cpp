@@ -147,20 +147,31 @@ void retireJournal(const std::filesystem::path& path) {
 }
 
 namespace {
-// Why a journal may not be played back over this table's files ("" when it may).
-std::string foreignJournal(const Journal& j, const std::string& table,
-                           const std::vector<std::string>& ownFiles) {
-    if (!j.table.empty() && j.table != table)
-        return "it belongs to the table " + j.table + ", not to " + table;
-    for (const auto& jf : j.files)
-        if (std::find(ownFiles.begin(), ownFiles.end(), jf.name) == ownFiles.end())
-            return "it names " + jf.name + ", which is not a file of the table " + table;
-    return {};
+// The descriptor of each file the journal names, in its order; empty (with the reason) when the
+// journal may not be played back over this table's files.
+std::vector<File*> journalTargets(const Journal& j, const std::string& table,
+                                  const std::vector<File*>& ownFiles, std::string& foreign) {
+    if (!j.table.empty() && j.table != table) {
+        foreign = "it belongs to the table " + j.table + ", not to " + table;
+        return {};
+    }
+    std::vector<File*> targets;
+    for (const auto& jf : j.files) {
+        const auto own = std::find_if(ownFiles.begin(), ownFiles.end(), [&](const File* f) {
+            return f->path().filename().string() == jf.name;
+        });
+        if (own == ownFiles.end()) {
+            foreign = "it names " + jf.name + ", which is not a file of the table " + table;
+            return {};
+        }
+        targets.push_back(*own);
+    }
+    return targets;
 }
 } // namespace
 
 bool rollBackJournal(const std::filesystem::path& path, const std::string& table,
-                     const std::vector<std::string>& ownFiles) {
+                     const std::vector<File*>& ownFiles) {
     std::vector<std::uint8_t> bytes;
     {
         File f = File::open(path, true);
@@ -170,20 +181,18 @@ bool rollBackJournal(const std::filesystem::path& path, const std::string& table
     Journal j;
     const bool complete = parseJournal(bytes, j);
     if (complete) {
-        const std::string foreign = foreignJournal(j, table, ownFiles);
+        std::string foreign;
+        const std::vector<File*> files = journalTargets(j, table, ownFiles, foreign);
         if (!foreign.empty())
             throw Error(Error::Kind::Corrupt, path,
                         "refusing to roll back this journal: " + foreign +
                             "; it was left in place (move it away to open the table)");
-        const auto dir = path.parent_path();
-        std::vector<File> files;
-        for (const auto& jf : j.files)
-            files.emplace_back(File::open(dir / jf.name, true));
+        // Invariant: every table byte goes through a descriptor that holds the window.
         for (const auto& e : j.entries)
-            files[static_cast<std::size_t>(e.file)].writeAt(e.offset, e.old.data(), e.old.size());
+            files[static_cast<std::size_t>(e.file)]->writeAt(e.offset, e.old.data(), e.old.size());
         for (std::size_t i = 0; i < files.size(); ++i) {
-            files[i].truncate(j.files[i].originalSize);
-            files[i].sync();
+            files[i]->truncate(j.files[i].originalSize);
+            files[i]->sync();
         }
     }
     retireJournal(path);

@@ -2,6 +2,8 @@
 // The rollback journal: the old contents of every byte range a write is about to change, kept
 // beside the table until the write is on disk. A journal found by the next opener means the
 // writer died mid-way; playing it back restores the files exactly as they were.
+#include "engine/file.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -36,9 +38,10 @@ void writeJournal(const std::filesystem::path& path, const Journal& j);
 void retireJournal(const std::filesystem::path& path);
 // Plays a journal back if it is complete, then retires it. Returns whether it rolled back.
 // A journal may only restore the files of its own table: one that belongs to another table or
-// names any file but ownFiles (names in the journal's folder) is refused with Error Corrupt and
-// left in place, every file untouched.
+// names any file but ownFiles (the table's files in the journal's folder, open for writing) is
+// refused with Error Corrupt and left in place, every file untouched. Every byte is written
+// through those descriptors, which hold the write's window.
 bool rollBackJournal(const std::filesystem::path& path, const std::string& table,
-                     const std::vector<std::string>& ownFiles);
+                     const std::vector<File*>& ownFiles);
 
 } // namespace ravelda::engine

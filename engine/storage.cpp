@@ -88,6 +88,11 @@ std::unique_ptr<Table::State> Table::State::openFiles(const std::filesystem::pat
         auto s = openFilesOnce(path, options);
         if (s->filesUnchangedSince(findTableFiles(path))) {
             s->loadOpened();
+            if (options.mode == OpenMode::Exclusive) {
+                if (auto refusal = sharingRefusal(path)) throw *refusal;
+            } else if (s->canModify && options.mode == OpenMode::ReadWrite) {
+                s->lookAtSharing();
+            }
             return s;
         }
         if (attempt == 3)
@@ -326,11 +331,16 @@ void Table::State::unlockExclusive() {
     db.unlock(kWriteLockByte);
 }
 
-std::vector<std::string> Table::State::ownFileNames() const {
-    std::vector<std::string> names{dbPath.filename().string()};
-    if (!pxPath.empty()) names.push_back(pxPath.filename().string());
-    if (!mbPath.empty()) names.push_back(mbPath.filename().string());
-    return names;
+std::vector<File*> Table::State::ownFiles() {
+    std::vector<File*> files{&db};
+    if (px.isOpen()) files.push_back(&px);
+    if (mb.isOpen()) files.push_back(&mb);
+    return files;
+}
+
+void Table::State::lookAtSharing() {
+    const auto refusal = sharingRefusal(dbPath);
+    sharingProblem = refusal ? refusal->problem() : std::string();
 }
 
 std::string Table::State::whyNoRollback() const {
@@ -350,37 +360,52 @@ void Table::State::rollbackIfHot(bool haveExclusive) {
         throw Error(Error::Kind::ReadOnly, dbPath,
                     "an interrupted write left " + journalPath.filename().string() +
                         " to be rolled back, which needs write access, but " + blocked);
-    // Any opener recovers, also a reader whose own descriptor is read-only: the exclusive lock
-    // is then taken through a writable descriptor of its own, which conflicts with our shared
-    // lock like anyone else's, so that one is released first.
-    File writable;
-    File* locker = &db;
-    if (!haveExclusive) {
-        unlockShared();
-        if (!db.writable()) {
-            writable = File::open(dbPath, true);
-            locker = &writable;
-        }
-        pollLock([&] { return locker->tryLock(kWriteLockByte, true); }, dbPath,
-                 "the table is locked by another process (timed out waiting)");
-    }
-    auto relock = [&] {
-        if (haveExclusive) return;
-        locker->unlock(kWriteLockByte);
-        lockShared();
-    };
-    try {
-        // Invariant: a journal only ever restores the files of its own table.
+    // Invariant: a journal only ever restores the files of its own table.
+    const auto rollBack = [&](const std::vector<File*>& files) {
         if (std::filesystem::exists(journalPath, ec) &&
-            rollBackJournal(journalPath, dbPath.filename().string(), ownFileNames()))
+            rollBackJournal(journalPath, dbPath.filename().string(), files))
             recovered = true;
+        dbCache.clear();
+        pxCache.clear();
+    };
+    if (haveExclusive) { // within a write, whose window is held on the table's own descriptors
+        rollBack(ownFiles());
+        return;
+    }
+    // Any opener recovers, also a reader whose descriptors are read-only: the rollback is a
+    // write, so it runs in a window of its own, through writable descriptors of its own where
+    // ours are read-only. Their exclusive lock conflicts with our shared one like anyone
+    // else's, so that one is released first.
+    const auto inOwnWindow = [&] {
+        std::vector<File> writable;
+        std::vector<File*> files = ownFiles();
+        if (!db.writable()) {
+            writable.reserve(files.size());
+            for (File*& f : files)
+                f = &writable.emplace_back(File::open(f->path(), true));
+        }
+        File& locker = *files.front();
+        pollLock([&] { return locker.tryLock(kWriteLockByte, true); }, dbPath,
+                 "the table is locked by another process (timed out waiting)");
+        const ScopeGuard unlock([&] { locker.unlock(kWriteLockByte); });
+        WriteWindow rollbackWindow;
+        try {
+            rollbackWindow.open(dbPath, files);
+        } catch (const Error& e) {
+            throw Error(e.kind(), dbPath,
+                        "an interrupted write left " + journalPath.filename().string() +
+                            " to be rolled back first, but " + e.problem());
+        }
+        rollBack(files);
+    };
+    unlockShared();
+    try {
+        inOwnWindow();
     } catch (...) {
-        relock();
+        lockShared();
         throw;
     }
-    relock();
-    dbCache.clear();
-    pxCache.clear();
+    lockShared();
 }
 
 bool Table::State::revalidate() {
@@ -550,8 +575,16 @@ void Table::State::begin() {
     lockExclusive();
     ScopeGuard undo([this] {
         txn = Txn{};
+        window.close();
         unlockExclusive();
     });
+    window.lock(dbPath, ownFiles());
+    // Invariant: the host's lock files are looked for only once the window's locks are held.
+    if (auto refusal = sharingRefusal(dbPath)) {
+        sharingProblem = refusal->problem();
+        throw *refusal;
+    }
+    sharingProblem.clear();
     rollbackIfHot(true);
     if (currentSignature() != signature) loadStructure(false);
     txn = Txn{};
@@ -587,7 +620,10 @@ void Table::State::verifyNeighbours(unsigned d) {
 
 void Table::State::abort() {
     txn = Txn{};
-    const ScopeGuard unlock([this] { unlockExclusive(); });
+    const ScopeGuard unlock([this] {
+        window.close();
+        unlockExclusive();
+    });
     loadStructure(false);
 }
 
@@ -675,6 +711,7 @@ void Table::State::commit() {
         }
         const WriteStageHook hook = writeStageHook();
         if (hook) hook("journaled");
+        // Invariant: every table byte goes through a descriptor that holds the window.
         for (std::size_t i = 0; i < writes.size(); ++i) {
             const Write& w = writes[i];
             w.file->writeAt(w.offset, w.data->data(), w.data->size());
@@ -686,7 +723,7 @@ void Table::State::commit() {
         retireJournal(journalPath);
     } catch (...) {
         try {
-            rollBackJournal(journalPath, dbPath.filename().string(), ownFileNames());
+            rollBackJournal(journalPath, dbPath.filename().string(), ownFiles());
         } catch (...) {
             // The journal stays; the next opener rolls it back.
         }
@@ -703,6 +740,7 @@ void Table::State::commit() {
     // What this write produced is as sound as what it started from.
     if (wasVerified) verifiedSignature = signature;
     ++generation;
+    window.close();
     unlockExclusive();
 }
 

@@ -62,10 +62,16 @@ bool Table::hasSecondaryIndexes() const {
     return !state_->secondaryIndexes.empty();
 }
 bool Table::canModify() const {
-    return state_->canModify;
+    return state_->canModify && state_->sharingProblem.empty();
 }
 const std::string& Table::readOnlyReason() const {
-    return state_->readOnlyReason;
+    return state_->readOnlyReason.empty() ? state_->sharingProblem : state_->readOnlyReason;
+}
+const std::string& Table::sharingProblem() const {
+    return state_->sharingProblem;
+}
+void Table::recheckSharing() {
+    if (state_->canModify && state_->options.mode == OpenMode::ReadWrite) state_->lookAtSharing();
 }
 
 const std::vector<FieldCheck>& Table::checks() const {
@@ -127,6 +133,7 @@ void Table::refresh() {
         s.loadStructure(false);
     else
         ++s.generation;
+    recheckSharing();
 }
 
 } // namespace ravelda::engine

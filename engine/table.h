@@ -2,10 +2,12 @@
 // A Paradox table (.DB with its .PX, .MB and .VAL) opened by file path.
 //
 // The table object holds one open view of the files. Reads are served from a small block cache;
-// every write takes the table's OS write lock, re-reads the current file state, applies the
-// change to the blocks involved under a rollback journal ("<table>.DB-journal" beside the table)
-// and syncs before returning. A journal left behind by a killed writer is rolled back by the
-// next opener. Not thread-safe: use one table object per thread.
+// every write takes the table's OS write lock and the exclusive window beside the host
+// application (writewindow.h: refused while the host's lock files are there), re-reads the
+// current file state, applies the change to the blocks involved under a rollback journal
+// ("<table>.DB-journal" beside the table) and syncs before returning. A journal left behind by a
+// killed writer is rolled back by the next opener. Not thread-safe: use one table object per
+// thread.
 #include "engine/codepage.h"
 #include "engine/types.h"
 
@@ -22,10 +24,11 @@ class Cursor;
 
 enum class OpenMode {
     ReadWrite, // falls back to read-only (canModify() false, with the reason) when the file or
-               // folder cannot be written or the table is one the engine must not write
+               // folder cannot be written, the table is one the engine must not write, or the
+               // host application has it in use (sharingProblem())
     ReadOnly,
     Exclusive, // read-write, and no other opener (any mode) is admitted while open;
-               // Error Locked when the table is already open elsewhere
+               // Error Locked when the table is already open elsewhere or the host has it in use
 };
 
 struct OpenOptions {
@@ -107,6 +110,12 @@ public:
     // Whether rows may be inserted, updated or deleted, and why not ("" when they may).
     bool canModify() const;
     const std::string& readOnlyReason() const;
+    // Why the host application keeps the table from being written, as last looked at (at open,
+    // refresh and each write): its lock files beside the table, or a mount that keeps locks
+    // from the file server. The text is the refusal an operator reads; "" when writes may go.
+    const std::string& sharingProblem() const;
+    // Looks again (the host may have ended or started since); refresh() does this too.
+    void recheckSharing();
 
     // Validity checks and pictures from the .VAL (empty when there is no .VAL). Error Corrupt,
     // naming the .VAL, when that file cannot be read (the table itself stays usable).
@@ -122,7 +131,8 @@ public:
     // table must outlive its cursors.
     std::unique_ptr<Cursor> cursor();
 
-    // Re-reads the file state (another process may have written); cursors re-read lazily.
+    // Re-reads the file state (another process may have written) and looks again for the host
+    // application's lock files; cursors re-read lazily.
     void refresh();
 
     // Stores many rows as one write, all or none (for loading tables; one journal and one sync

@@ -7,6 +7,7 @@
 #include "engine/header.h"
 #include "engine/table.h"
 #include "engine/tablefiles.h"
+#include "engine/writewindow.h"
 
 #include <array>
 #include <atomic>
@@ -204,6 +205,9 @@ struct Table::State {
     std::vector<std::filesystem::path> secondaryIndexes;
     bool canModify = false;
     std::string readOnlyReason;
+    // Why the host application's lock files or the folder's mount refuse writes, as last looked
+    // at (at open, refresh and every write); "" when they did not.
+    std::string sharingProblem;
     bool blobFileMissing = false; // blob fields but no .MB: their stored blobs read as Null
     bool indexUsable = false;     // keyed and the .PX can be used for navigation
 
@@ -224,7 +228,8 @@ struct Table::State {
     // The signature of the file state last verified as sound before a write ("" = never).
     std::string verifiedSignature;
 
-    // Write transaction.
+    // Write transaction. The window's locks are held from begin() to the end of the write.
+    WriteWindow window;
     struct Txn {
         bool active = false;
         std::map<unsigned, std::shared_ptr<Bytes>> db, px; // dirty blocks
@@ -265,9 +270,12 @@ struct Table::State {
     void unlockExclusive();
     // Rolls back a journal left by a killed writer, under the exclusive lock (any opener where
     // the folder is writable); refuses with the reason where it is not.
+    // haveExclusive: the write's window is held.
     void rollbackIfHot(bool haveExclusive);
-    std::vector<std::string> ownFileNames() const; // the files a journal may restore
-    std::string whyNoRollback() const;             // "" when a rollback can write
+    std::vector<File*> ownFiles(); // the open files a journal may restore, the .DB first
+    // Looks for the host application's lock files and at the mount (sets sharingProblem).
+    void lookAtSharing();
+    std::string whyNoRollback() const; // "" when a rollback can write
     // The start of a read operation: re-validates the cache against the files (see readDepth).
     void beginRead();
 
@@ -289,7 +297,8 @@ struct Table::State {
     BlockHead dataHead(const Bytes& b, unsigned n) const;
     BlockHead indexHead(const Bytes& b, unsigned n) const;
 
-    void begin(); // exclusive lock, rollback, re-read, verify: the start of every write
+    // Exclusive lock, window, rollback, re-read, verify: the start of every write.
+    void begin();
     // Refuses to write into a table whose structure is damaged: small tables are checked in
     // full (once per state of the files), larger ones where each write touches them.
     void verifyBeforeWrite();

@@ -17,6 +17,7 @@ int importCommand(const Words& words);
 int checkCommand(const Words& words);
 int queryCommand(const Words& words);
 int yearUpdateCommand(const Words& words);
+int locksCommand(const Words& words);
 
 // The usage text of a command ("" for the overview of all commands).
 std::string usageText(const std::string& command);

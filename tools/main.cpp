@@ -19,6 +19,7 @@ const std::map<std::string, Command>& commands() {
         {"dump", dumpCommand},     {"create", createCommand},
         {"import", importCommand}, {"check", checkCommand},
         {"query", queryCommand},   {"year-update", yearUpdateCommand},
+        {"locks", locksCommand},
     };
     return table;
 }

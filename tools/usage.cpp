@@ -21,6 +21,7 @@ Commands:
   query DATABASE 'SQL'        run an SQL query over a database's tables, rows as CSV
   query DATABASE --qbe FILE   run a QBE query
   year-update DATABASE        add the counter rows of the year that are missing
+  locks TABLE|:ALIAS:         the host application's lock files, and whether writes are refused
 
 TABLE is :ALIAS:Name.DB (a table in the folder of an alias) or a file path.
 Aliases are kept in $RAVELDA_ALIAS_FILE when set, else ~/.config/ravelda/aliases.conf,
@@ -150,7 +151,21 @@ Prints one line per row added ("added BOLLE.DB 2031 0"), then "Aggiornamento Eff
   --dry-run     only print the rows that would be added ("would add ..."); writes nothing
 )";
 
+const char* kLocks = R"(Usage: ravelda-db locks TABLE|:ALIAS: [--remove --everyone-is-out]
+
+Lists the lock files of the host application's Paradox engine in the folder of TABLE (or of the
+alias): PDOXUSRS.LCK, PARADOX.LCK, any other NAME.LCK, and PDOXUSRS.NET, each with its size,
+time and owner, and says whether a write would be refused. While PDOXUSRS.LCK or PARADOX.LCK is
+there no table of the folder is written, and NAME.LCK keeps NAME.DB from being written; a
+folder on a cifs mount with nobrl is never written. Exit status 1 when a write would be refused.
+
+  --remove            delete the .LCK files (never PDOXUSRS.NET), as after a crash of the host
+                      application; refused unless confirmed with --everyone-is-out
+  --everyone-is-out   confirm that the host application is closed on every computer
+)";
+
 std::string usageText(const std::string& command) {
+    if (command == "locks") return kLocks;
     if (command == "query") return kQuery;
     if (command == "year-update") return kYearUpdate;
     if (command == "alias") return kAlias;

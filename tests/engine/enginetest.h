@@ -10,6 +10,7 @@
 #include <memory>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,12 @@ inline std::vector<std::vector<Value>> allRows(Table& table) {
         rows.push_back(c.row());
     while (c.next());
     return rows;
+}
+
+// A file's bytes.
+inline std::string fileBytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // The structural check's problems as one printable text ("" when sound).

@@ -14,14 +14,7 @@ using namespace ravelda::engine;
 using namespace ravelda::engine::test;
 using ravelda::test::TempDir;
 
-namespace {
-
-std::string readText(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-} // namespace
+namespace {} // namespace
 
 TEST(JournalTest, AJournalNamingAnotherFileIsRefusedAndLeftInPlace) {
     struct Case {
@@ -48,8 +41,8 @@ TEST(JournalTest, AJournalNamingAnotherFileIsRefusedAndLeftInPlace) {
             std::ofstream(dir / "Keys.csv") << "Tabella,Anno,Registro,Chiave\n";
             std::ofstream(dir / "Other.DB") << "not touched";
         }
-        const std::string csvBefore = readText(dir / "Keys.csv");
-        const std::string otherBefore = readText(dir / "Other.DB");
+        const std::string csvBefore = fileBytes(dir / "Keys.csv");
+        const std::string otherBefore = fileBytes(dir / "Other.DB");
         const auto dbSize = std::filesystem::file_size(path);
         Journal j;
         j.table = k.table;
@@ -74,8 +67,8 @@ TEST(JournalTest, AJournalNamingAnotherFileIsRefusedAndLeftInPlace) {
             }
         }
         EXPECT_TRUE(std::filesystem::exists(journal));
-        EXPECT_EQ(readText(dir / "Keys.csv"), csvBefore);
-        EXPECT_EQ(readText(dir / "Other.DB"), otherBefore);
+        EXPECT_EQ(fileBytes(dir / "Keys.csv"), csvBefore);
+        EXPECT_EQ(fileBytes(dir / "Other.DB"), otherBefore);
         EXPECT_EQ(std::filesystem::file_size(path), dbSize);
         // Moved away, the table opens as it was.
         std::filesystem::rename(journal, dir / "saved-journal");
