@@ -3,6 +3,8 @@
 
 #include "data/dataset.h"
 #include "data/datasource.h"
+#include "data/fields.h"
+#include "data/wwtable.h"
 #include "grid/wwdbigrd_state.h"
 #include "grid/wwgridenums.h"
 #include "platform/font.h"
@@ -10,6 +12,8 @@
 #include "platform/messagebox.h"
 #include "platform/properties.h"
 #include "platform/strings.h"
+
+#include <QScopeGuard>
 
 RAVELDA_DEFINE_CLASS(TwwIniAttributes) {
     c.Property("Enabled", &TwwIniAttributes::Enabled, &TwwIniAttributes::SetEnabled).Default(false);
@@ -132,6 +136,27 @@ TwwDBGrid::~TwwDBGrid() {
 void TwwDBGrid::Loaded() {
     if (TCustomForm* form = GetParentForm(this)) iniAttributes_->SetFormName(form->Name());
     TwwCustomDBGrid::Loaded();
+}
+
+// ---- activation
+
+void TwwDBGrid::ActivationStep() {
+    TDataSet* ds = DataSet();
+    if (activating_ || !DataSource() || !ds) return;
+    activating_ = true;
+    const auto done = qScopeGuard([this] { activating_ = false; });
+    if (Options().Contains(dgProportionalColResize)) LayoutChanged();
+    if (!IsLoading()) AttachCustomControls();
+    ds->DisableControls();
+    const auto enable = qScopeGuard([ds] { ds->EnableControls(); });
+    if (ControlInfoInDataset())
+        wwPruneFieldLists(*ds, GetStringsProp(ds, QStringLiteral("LookupFields")),
+                          GetStringsProp(ds, QStringLiteral("LookupLinks")),
+                          GetStringsProp(ds, QStringLiteral("ControlType")));
+    bool calculated = false;
+    for (int i = 0; i < ds->FieldCount(); ++i)
+        calculated = calculated || ds->Fields(i)->Calculated();
+    if (Selected()->Count() > 0 && (IsDesigning() || !calculated)) ApplySelectedToFields();
 }
 
 // ---- frozen columns

@@ -144,6 +144,8 @@ public:
     int TitleOffset() const;
     int IndicatorOffset() const;
     int DataRowHeight() const { return DefaultRowHeight(); }
+    // The data rows the client height holds whole, however many records there are.
+    int VisibleDataRows() const;
     // 1 with row lines (dgRowLines, or dgRowLinesDisableFixed absent), else 0.
     int RowLineWidth() const;
     int IndicatorWidth() const { return indicatorWidth_; }

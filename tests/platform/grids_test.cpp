@@ -25,7 +25,6 @@ public:
     explicit TTestGrid(TComponent* owner) : TCustomGrid(owner) {}
     using TCustomGrid::CalcSizingState;
     using TCustomGrid::HideEditor;
-    using TCustomGrid::MoveColumn;
     using TCustomGrid::ShowEditor;
     using TCustomGrid::WMHScroll;
     QStringList log;
