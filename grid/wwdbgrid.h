@@ -73,6 +73,7 @@ protected:
     void ApplyFrozenColumns() override;
     int FrozenDataCols() const override;
     void CellChangedStep() override;
+    void BeforePaintStep() override;
     bool RowCheckWanted() const override;
 
 private:

@@ -7,6 +7,7 @@
 #include "grid/wwdbigrd_state.h"
 #include "grid/wwgriddatalink.h"
 #include "grid/wwgridlayout.h"
+#include "grid/wwpaintoptions.h"
 #include "platform/font.h"
 #include "platform/scrollbars.h"
 #include "platform/windowcalls.h"
@@ -46,6 +47,7 @@ void TwwCustomDBGrid::LayoutChanged() {
     }
     SyncCurrentRow();
     Invalidate();
+    PaintOptions()->SetTitleBlendColor(TitleColor());
 }
 
 void TwwCustomDBGrid::CalcRowHeights() {
@@ -241,6 +243,7 @@ void TwwCustomDBGrid::Resize() {
     SizeRecordWindow();
     TDataSet* ds = DataSet();
     if (ds && ds->Active() && ds->IsEmpty()) Invalidate();
+    PaintOptions()->MarkBlendsStale();
 }
 
 // ---- sizing a column to what it shows

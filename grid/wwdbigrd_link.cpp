@@ -86,7 +86,9 @@ void TwwCustomDBGrid::Scroll(int Distance) {
             ScrollWindowEx(this, 0, dy, &dataArea, &dataArea, SW_INVALIDATE);
             if (Options().Contains(dgIndicator)) {
                 if (s_->lastIndicatorRow >= 0) InvalidateCell(0, s_->lastIndicatorRow);
-                InvalidateRow(Row());
+                // The whole width: the pad right of the last column scrolled along too.
+                const TRect current = rowRect();
+                ::InvalidateRect(this, &current);
             }
         } else {
             ::InvalidateRect(this, &dataArea);

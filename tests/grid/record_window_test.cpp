@@ -214,12 +214,11 @@ TEST(GridRepaints, OnePastTheLastRowScrollsPixelsByOneRow) {
     TTestWindowCalls calls(g.grid);
     g.keys.table.Next();
     // Row 19 lies at 18 + 18 x 17 = 324; the client is 613 wide (the vertical bar) and 349 high.
-    const int right = g.grid->CellRect(4, 19).Right + 1;
     EXPECT_EQ(calls.Log(), (QStringList{QStringLiteral("invalidate 0,324,613,341"),
                                         QStringLiteral("invalidate 0,324,613,341"),
                                         QStringLiteral("scroll 0,-17 0,18,613,349"),
                                         QStringLiteral("invalidate 0,324,12,341"),
-                                        QStringLiteral("invalidate 0,324,%1,341").arg(right)}));
+                                        QStringLiteral("invalidate 0,324,613,341")}));
     EXPECT_EQ(topRowChanges, 1);
     EXPECT_EQ(g.Render()[19], QStringLiteral(">[T0020.DB]|2030|0|20"));
 }
@@ -249,7 +248,14 @@ TEST(GridRepaints, ThePictureAfterAPixelScrollIsTheFullPicture) {
         QApplication::processEvents();
         const QImage full = OnScreen(g.grid);
         ASSERT_FALSE(full.isNull());
-        EXPECT_TRUE(scrolled == full) << "step " << step;
+        if (!(scrolled == full)) {
+            QRect diff;
+            for (int y = 0; y < full.height(); ++y)
+                for (int x = 0; x < full.width(); ++x)
+                    if (scrolled.pixel(x, y) != full.pixel(x, y)) diff |= QRect(x, y, 1, 1);
+            ADD_FAILURE() << "step " << step << ": pixels differ in " << diff.x() << "," << diff.y()
+                          << " " << diff.width() << "x" << diff.height();
+        }
     }
 }
 
