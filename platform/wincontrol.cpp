@@ -691,6 +691,7 @@ void TWinControl::PaintHandler(QPainter& painter, const QRect& updateRect) {
     TRect update;
     IntersectRect(update, client, TRect::fromQRect(updateRect.translated(-in.Left, -in.Top)));
     painter.setClipRect(client.toQRect());
+    WindowCallsService().Painted(this, TRect::fromQRect(updateRect.translated(-in.Left, -in.Top)));
     PaintWindow(painter, update);
     PaintControls(painter, update);
     painter.restore();
