@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 using namespace ravelda::test;
@@ -249,6 +250,15 @@ TEST(GridPaintScroll, AOneRecordScrollPaintsOnlyTheBandAndTheNamedCells) {
     // The row uncovered at the bottom, the new current row (324) and the old one, which the
     // scroll took to row 18 (307) with its pending repaint: nothing above them.
     EXPECT_EQ(paints, QStringList{QStringLiteral("paint 0,307,613,349")});
+    // What the window shows after the scroll and those paints is what a full repaint draws.
+    QWidget* w = g.grid->Handle();
+    const QImage shown =
+        w->screen()
+            ->grabWindow(w->window()->winId(), w->mapTo(w->window(), QPoint()).x(),
+                         w->mapTo(w->window(), QPoint()).y(), w->width(), w->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown, w->grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 } // namespace
