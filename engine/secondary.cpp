@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 namespace ravelda::engine {
 
@@ -239,9 +240,11 @@ int rowsIn(Table::State& s, const BlockPtr& b, unsigned n) {
 // by comparing each changed data block with what it held before (keys in order in both).
 std::vector<Change> changedRows(Table::State& s) {
     std::vector<Change> out;
-    std::map<Bytes, std::size_t> open; // key -> the change of the row with that key
+    std::unordered_map<std::string, std::size_t> open; // key -> the change of the row with it
     auto note = [&](const std::uint8_t* record, unsigned block, bool after) {
-        const auto [it, fresh] = open.try_emplace(Bytes(record, record + s.keySize), out.size());
+        const auto [it, fresh] = open.try_emplace(
+            std::string(reinterpret_cast<const char*>(record), static_cast<std::size_t>(s.keySize)),
+            out.size());
         if (fresh) out.push_back({});
         Change& c = out[it->second];
         (after ? c.after : c.before) = Placed{block, record};
@@ -292,6 +295,8 @@ std::pair<unsigned, int> storedRow(SecondaryIndex& ix, const Bytes& row, const B
 } // namespace
 
 void Table::State::updateSecondaries() {
+    // Invariant: every secondary index changes with the rows, in the same journal, or the write
+    // is refused.
     if (secondaries.empty() || (txn.db.empty() && !txn.truncateToHeader)) return;
     for (const auto& ix : secondaries)
         if (!ix->maintainable()) throw Error(Error::Kind::ReadOnly, ix->dbPath, ix->info.problem);

@@ -218,8 +218,9 @@ void Table::addSecondaryIndex(const std::filesystem::path& path,
     try {
         writeFile(rowsNew, rowsFile);
         writeFile(treeNew, treeFile);
-        // A crash between the two leaves a tree without rows: the table opens read-only,
-        // saying so, until the stray file is removed.
+        // Invariant: a new index's files are complete before they get their names. A crash
+        // between the two renames leaves a tree without rows: the table opens read-only, saying
+        // so, until the stray file is removed.
         for (const auto& [from, to] :
              {std::pair{treeNew, treePath}, std::pair{rowsNew, rowsPath}}) {
             std::error_code ec;

@@ -59,9 +59,6 @@ int Table::blockSizeKiB() const {
 std::int64_t Table::recordCount() const {
     return state_->dbh.numRecords();
 }
-bool Table::hasSecondaryIndexes() const {
-    return !state_->secondaryIndexes.empty();
-}
 std::vector<SecondaryIndexInfo> Table::secondaryIndexes() const {
     std::vector<SecondaryIndexInfo> out;
     for (const auto& ix : state_->secondaries)

@@ -131,7 +131,6 @@ public:
     int sortOrderCode() const;     // header byte 0x29
     int blockSizeKiB() const;
     std::int64_t recordCount() const; // as of the last open, refresh or own write
-    bool hasSecondaryIndexes() const; // .Xnn/.Ynn/.XGn/.YGn files beside the table
     // Each secondary index beside the table (an .Xnn/.XGn, or a tree file without one), in file
     // name order.
     std::vector<SecondaryIndexInfo> secondaryIndexes() const;
