@@ -7,6 +7,7 @@
 // in its default rollback-journal mode). The table is created before the clock starts; the
 // figure is the wall time of the import alone (its process's CPU time is reported as
 // cpu_ms/op). Files live in $RAVELDA_BENCH_DIR (default /tmp/ravelda-bench).
+#include "bench/benchsupport.h"
 #include "engine/table.h"
 
 #include <algorithm>
@@ -31,17 +32,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path benchDir() {
-    const char* env = std::getenv("RAVELDA_BENCH_DIR");
-    fs::path d = env && *env ? env : "/tmp/ravelda-bench";
-    fs::create_directories(d);
-    return d;
-}
+using ravelda::bench::BenchDir;
 
 // The CSV of n rows (header first), written on first use: key order, or a fixed shuffle.
 fs::path keysCsv(std::int64_t n, bool shuffled) {
     fs::path p =
-        benchDir() / ("import-keys" + std::to_string(n) + (shuffled ? "-shuffled" : "") + ".csv");
+        BenchDir() / ("import-keys" + std::to_string(n) + (shuffled ? "-shuffled" : "") + ".csv");
     if (fs::exists(p)) return p;
     std::vector<std::int64_t> order(static_cast<std::size_t>(n));
     std::iota(order.begin(), order.end(), 0);
@@ -108,7 +104,7 @@ template <typename Create, typename Import, typename Count>
 void importBench(benchmark::State& state, Create create, Import import, Count count) {
     const std::int64_t n = state.range(0);
     const fs::path csv = keysCsv(n, state.range(1) != 0);
-    const fs::path dir = benchDir() / "import";
+    const fs::path dir = BenchDir() / "import";
     fs::create_directories(dir);
     double cpu = 0;
     for (auto _ : state) {

@@ -4,6 +4,7 @@
 // Table: Id I (key), Amount N, Name A20; Amount is spread 0..999 so that "Amount < 100" keeps a
 // tenth of the rows. Tables are built once under $RAVELDA_BENCH_DIR (default
 // /tmp/ravelda-bench) and reused.
+#include "bench/benchsupport.h"
 #include "engine/cursor.h"
 #include "engine/durability.h"
 #include "engine/query.h"
@@ -20,9 +21,7 @@ using namespace ravelda::engine;
 namespace {
 
 fs::path benchFolder(std::int64_t rows) {
-    const char* base = std::getenv("RAVELDA_BENCH_DIR");
-    const fs::path folder =
-        fs::path(base ? base : "/tmp/ravelda-bench") / ("query-" + std::to_string(rows));
+    const fs::path folder = ravelda::bench::BenchDir() / ("query-" + std::to_string(rows));
     if (fs::exists(folder / "T.DB")) return folder;
     fs::create_directories(folder);
     setSyncToDisk(false);

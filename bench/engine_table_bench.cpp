@@ -7,6 +7,7 @@
 // many reads a locate or an open costs.
 //
 // Tables are built once under $RAVELDA_BENCH_DIR (default /tmp/ravelda-bench) and reused.
+#include "bench/benchsupport.h"
 #include "engine/cursor.h"
 #include "engine/table.h"
 
@@ -51,41 +52,15 @@ extern "C" ssize_t pread64(int fd, void* buf, size_t n, off_t off) {
 
 namespace {
 
-const std::vector<FieldDef>& keysFields() {
-    static const std::vector<FieldDef> f{{"Tabella", FieldType::Alpha, 30},
-                                         {"Anno", FieldType::Alpha, 4},
-                                         {"Registro", FieldType::Short, 2},
-                                         {"Chiave", FieldType::Long, 4}};
-    return f;
-}
-
-// Row i of a table of n rows, in key order: Tabella "Doc000123", Anno 1990.., Registro 1..10.
-struct KeyRow {
-    std::string tabella, anno;
-    int registro;
-};
-KeyRow keyOf(std::int64_t i) {
-    char t[16], a[8];
-    std::snprintf(t, sizeof t, "Doc%06lld", static_cast<long long>(i / 1000));
-    std::snprintf(a, sizeof a, "%04lld", static_cast<long long>(1900 + i / 10 % 100));
-    return {t, a, static_cast<int>(i % 10) + 1};
-}
-std::vector<Value> rowOf(std::int64_t i) {
-    KeyRow k = keyOf(i);
-    return {Value::text(k.tabella), Value::text(k.anno), Value::integer(k.registro),
-            Value::integer(i)};
-}
-
-fs::path benchDir() {
-    const char* env = std::getenv("RAVELDA_BENCH_DIR");
-    fs::path d = env && *env ? env : "/tmp/ravelda-bench";
-    fs::create_directories(d);
-    return d;
-}
+using ravelda::bench::BenchDir;
+using ravelda::bench::KeysFields;
+using ravelda::bench::KeysKey;
+using ravelda::bench::KeysKeyOf;
+using ravelda::bench::KeysRow;
 
 // The Keys.DB-shaped table with n rows, built (fsync skipped) on first use.
 fs::path keysTable(std::int64_t n) {
-    fs::path p = benchDir() / ("keys" + std::to_string(n) + ".DB");
+    fs::path p = BenchDir() / ("keys" + std::to_string(n) + ".DB");
     if (fs::exists(p)) {
         OpenOptions ro;
         ro.mode = OpenMode::ReadOnly;
@@ -94,12 +69,12 @@ fs::path keysTable(std::int64_t n) {
     gSkipSync = true;
     CreateOptions options;
     options.overwrite = true;
-    Table::create(p, keysFields(), 3, options);
+    Table::create(p, KeysFields(), 3, options);
     {
         auto table = Table::open(p);
         auto cursor = table->cursor();
         for (std::int64_t i = 0; i < n; ++i)
-            cursor->insert(rowOf(i));
+            cursor->insert(KeysRow(i));
     }
     gSkipSync = false;
     return p;
@@ -107,7 +82,7 @@ fs::path keysTable(std::int64_t n) {
 
 // The same rows in SQLite, with the same primary key.
 fs::path sqliteTable(std::int64_t n) {
-    fs::path p = benchDir() / ("keys" + std::to_string(n) + ".sqlite");
+    fs::path p = BenchDir() / ("keys" + std::to_string(n) + ".sqlite");
     sqlite3* db = nullptr;
     bool fresh = !fs::exists(p);
     sqlite3_open(p.c_str(), &db);
@@ -119,7 +94,7 @@ fs::path sqliteTable(std::int64_t n) {
         sqlite3_stmt* ins = nullptr;
         sqlite3_prepare_v2(db, "INSERT INTO keys VALUES(?,?,?,?)", -1, &ins, nullptr);
         for (std::int64_t i = 0; i < n; ++i) {
-            KeyRow k = keyOf(i);
+            KeysKey k = KeysKeyOf(i);
             sqlite3_bind_text(ins, 1, k.tabella.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_text(ins, 2, k.anno.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_int(ins, 3, k.registro);
@@ -164,7 +139,7 @@ void BM_LocateFullKey(benchmark::State& state) {
     std::mt19937_64 rng(1);
     long reads = 0;
     for (auto _ : state) {
-        KeyRow k = keyOf(static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(n)));
+        KeysKey k = KeysKeyOf(static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(n)));
         long before = gReads;
         bool found = cursor->locate(
             {0, 1, 2}, {Value::text(k.tabella), Value::text(k.anno), Value::integer(k.registro)});
@@ -187,7 +162,7 @@ void BM_SqlitePointQuery(benchmark::State& state) {
                        &q, nullptr);
     std::mt19937_64 rng(1);
     for (auto _ : state) {
-        KeyRow k = keyOf(static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(n)));
+        KeysKey k = KeysKeyOf(static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(n)));
         sqlite3_bind_text(q, 1, k.tabella.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(q, 2, k.anno.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_int(q, 3, k.registro);
@@ -252,7 +227,7 @@ BENCHMARK(BM_ScanPxlib)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond
 
 // The n-row table with a secondary index on Anno (Keys.X02/.Y02), built on first use.
 fs::path indexedKeysTable(std::int64_t n) {
-    fs::path p = benchDir() / ("keys" + std::to_string(n) + "-indexed.DB");
+    fs::path p = BenchDir() / ("keys" + std::to_string(n) + "-indexed.DB");
     fs::path rows = p;
     rows.replace_extension(".X02");
     if (fs::exists(rows)) {
@@ -279,7 +254,7 @@ fs::path indexedKeysTable(std::int64_t n) {
 // secondary index on Anno).
 void insertBench(benchmark::State& state, bool sync, bool indexed) {
     std::int64_t n = state.range(0);
-    fs::path copy = benchDir() / "insert-copy.DB";
+    fs::path copy = BenchDir() / "insert-copy.DB";
     const fs::path source = indexed ? indexedKeysTable(n) : keysTable(n);
     for (const char* ext : {".DB", ".PX", ".X02", ".Y02"}) {
         fs::path from = source, to = copy;
@@ -298,7 +273,7 @@ void insertBench(benchmark::State& state, bool sync, bool indexed) {
     for (auto _ : state) {
         // A new key just after a random existing Tabella, so it lands anywhere in the table (and
         // anywhere in the index on Anno).
-        KeyRow k = keyOf(static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(n)));
+        KeysKey k = KeysKeyOf(static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(n)));
         cursor->insert({Value::text(k.tabella + "x" + std::to_string(extra++)), Value::text(k.anno),
                         Value::integer(k.registro), Value::integer(0)});
     }

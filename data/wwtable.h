@@ -214,3 +214,8 @@ TwwLookupDefinition wwParseLookupDefinition(const QString& Line);
 // The (this table's field, lookup table's field) pairs of a LookupLinks line; an odd last token
 // pairs with an empty name.
 std::vector<std::pair<QString, QString>> wwParseLookupLinks(const QString& Line);
+
+// Drops the lines of a dataset's per-field lists whose field the dataset lacks; a LookupFields
+// line takes the LookupLinks line of the same index with it. Any list may be null.
+void wwPruneFieldLists(const TDataSet& DataSet, TStrings* LookupFields, TStrings* LookupLinks,
+                       TStrings* ControlType);

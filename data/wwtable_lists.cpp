@@ -59,15 +59,23 @@ std::vector<std::pair<QString, QString>> wwParseLookupLinks(const QString& Line)
 
 // Lines outlive field changes (a field removed from a stored description); the ones that name
 // no field would only mislead the controls.
-void TwwTable::PruneFieldLists() {
+void wwPruneFieldLists(const TDataSet& DataSet, TStrings* LookupFields, TStrings* LookupLinks,
+                       TStrings* ControlType) {
     const QChar semicolon = QLatin1Char(';');
-    for (int i = lookupFields_->Count() - 1; i >= 0; --i) {
-        if (FindField(wwGetToken(lookupFields_->Strings(i), semicolon, 0))) continue;
-        lookupFields_->Delete(i);
-        if (i < lookupLinks_->Count()) lookupLinks_->Delete(i);
-    }
-    for (int i = controlType_->Count() - 1; i >= 0; --i)
-        if (!FindField(wwGetToken(controlType_->Strings(i), semicolon, 0))) controlType_->Delete(i);
+    if (LookupFields)
+        for (int i = LookupFields->Count() - 1; i >= 0; --i) {
+            if (DataSet.FindField(wwGetToken(LookupFields->Strings(i), semicolon, 0))) continue;
+            LookupFields->Delete(i);
+            if (LookupLinks && i < LookupLinks->Count()) LookupLinks->Delete(i);
+        }
+    if (ControlType)
+        for (int i = ControlType->Count() - 1; i >= 0; --i)
+            if (!DataSet.FindField(wwGetToken(ControlType->Strings(i), semicolon, 0)))
+                ControlType->Delete(i);
+}
+
+void TwwTable::PruneFieldLists() {
+    wwPruneFieldLists(*this, lookupFields_.get(), lookupLinks_.get(), controlType_.get());
 }
 
 void TwwTable::DoOnCalcFields() {

@@ -93,6 +93,7 @@ struct Cursor::Impl {
         return {block, index, onRow, bof, eof, current, basis, basisBlock, basisIndex, gen};
     }
     void restore(Position p) {
+        ordinalKnown = false;
         block = p.block;
         index = p.index;
         onRow = p.onRow;
@@ -145,6 +146,7 @@ struct Cursor::Impl {
     }
 
     void setAt(unsigned n, int i, const BlockPtr& b) {
+        ordinalKnown = false;
         block = n;
         index = i;
         onRow = true;
@@ -154,6 +156,7 @@ struct Cursor::Impl {
     }
 
     void clearRow() {
+        ordinalKnown = false;
         onRow = false;
         block = 0;
         index = 0;
@@ -298,11 +301,47 @@ struct Cursor::Impl {
         }
         return false;
     }
-    bool firstRow() { return edgeRow(false); }
-    bool lastRow() { return edgeRow(true); }
+    bool firstRow() {
+        if (!edgeRow(false)) return false;
+        rememberOrdinal(0);
+        return true;
+    }
+    bool lastRow() {
+        if (!edgeRow(true)) return false;
+        rememberOrdinal(s.dbh.numRecords() - 1);
+        return true;
+    }
+
+    // The current row's position, kept while the cursor steps through the rows of unchanged
+    // files, so that asking for the record number of each row a window scrolls to costs no
+    // index walk.
+    bool ordinalKnown = false;
+    std::uint64_t knownOrdinal = 0;
+    std::uint64_t knownOrdinalGen = 0;
+    void rememberOrdinal(std::uint64_t n) {
+        ordinalKnown = true;
+        knownOrdinal = n;
+        knownOrdinalGen = s.generation;
+    }
+    // Runs a one-row step and carries the known position along with it.
+    template <typename F> bool stepKeepingOrdinal(F step, int delta) {
+        const bool had = ordinalKnown && knownOrdinalGen == s.generation;
+        const std::uint64_t was = knownOrdinal;
+        if (!step()) return false;
+        if (had) rememberOrdinal(was + static_cast<std::uint64_t>(static_cast<std::int64_t>(delta)));
+        return true;
+    }
 
     bool nextRow() {
         if (!onRow) return firstRow();
+        return stepKeepingOrdinal([this] { return nextRowStep(); }, +1);
+    }
+    bool priorRow() {
+        if (!onRow) return lastRow();
+        return stepKeepingOrdinal([this] { return priorRowStep(); }, -1);
+    }
+
+    bool nextRowStep() {
         BlockPtr b = load(block);
         BlockHead h = s.dataHead(*b, block);
         if (index + 1 < h.count) {
@@ -333,8 +372,7 @@ struct Cursor::Impl {
         return false;
     }
 
-    bool priorRow() {
-        if (!onRow) return lastRow();
+    bool priorRowStep() {
         if (index > 0) {
             setAt(block, index - 1, load(block));
             return true;
@@ -391,6 +429,8 @@ struct Cursor::Impl {
 
     // 0-based position of the current row.
     std::uint64_t ordinal() {
+        if (ordinalKnown && knownOrdinalGen == s.generation) return knownOrdinal;
+        std::uint64_t n = 0;
         if (s.keyFields > 0 && s.indexUsable && s.pxh->indexLevels() > 0) {
             std::vector<IndexStep> path;
             const unsigned d = s.findBlock(s.fullProbe(current.data()), false, &path);
@@ -398,9 +438,12 @@ struct Cursor::Impl {
             if (d != block)
                 throw Error(Error::Kind::Corrupt, s.pxPath,
                             "the index does not lead to the current row's block");
-            return s.rowsBefore(path) + static_cast<std::uint64_t>(index);
+            n = s.rowsBefore(path) + static_cast<std::uint64_t>(index);
+        } else {
+            n = blockStart(block) + static_cast<std::uint64_t>(index);
         }
-        return blockStart(block) + static_cast<std::uint64_t>(index);
+        rememberOrdinal(n);
+        return n;
     }
 
     bool seekOrdinal(std::uint64_t n) {
@@ -412,6 +455,38 @@ struct Cursor::Impl {
         return true;
     }
 
+    // A key within the current block's first and last keys can only be in that block (blocks
+    // hold disjoint key ranges in order): the rows near the current one, which the dataset's
+    // window keeps going back to, need no index walk. False when the key lies outside the block;
+    // otherwise outBlock is 0 when the block does not hold it.
+    bool findInCurrentBlock(const std::uint8_t* record, unsigned& outBlock, int& outIndex) {
+        if (!onRow || block == 0) return false;
+        const BlockPtr b = load(block);
+        const BlockHead h = s.dataHead(*b, block);
+        if (h.count <= 0) return false;
+        const KeyProbe probe = s.fullProbe(record);
+        if (s.compareKey(recordAt(*b, s.recordSize, 0), probe) > 0 ||
+            s.compareKey(recordAt(*b, s.recordSize, h.count - 1), probe) < 0)
+            return false;
+        outBlock = 0;
+        outIndex = 0;
+        int lo = 0, hi = h.count - 1;
+        while (lo <= hi) {
+            const int mid = (lo + hi) / 2;
+            const int c = s.compareKey(recordAt(*b, s.recordSize, mid), probe);
+            if (c == 0) {
+                outBlock = block;
+                outIndex = mid;
+                break;
+            }
+            if (c < 0)
+                lo = mid + 1;
+            else
+                hi = mid - 1;
+        }
+        return true;
+    }
+
     // Finds the row a bookmark names in the current files.
     bool findBookmark(const Bookmark& bm, unsigned& outBlock, int& outIndex) {
         const std::string& d = bm.data();
@@ -420,6 +495,7 @@ struct Cursor::Impl {
             if (d.size() != 1 + static_cast<std::size_t>(s.keySize) || d[0] != 'K') return false;
             Bytes rec(static_cast<std::size_t>(s.recordSize), 0);
             std::memcpy(rec.data(), d.data() + 1, static_cast<std::size_t>(s.keySize));
+            if (findInCurrentBlock(rec.data(), outBlock, outIndex)) return outBlock != 0;
             const auto found = s.findKey(rec.data());
             if (s.generation != gen) throw CursorRestart{};
             outBlock = found.first;

@@ -195,7 +195,9 @@ bool Store::seekOrdinal(std::uint64_t n, unsigned& block, int& index) {
         const unsigned child = entryBlock(entryAt(*b, chosen));
         if (height == 1) {
             if (child < 1 || child > dbh.totalBlocks())
-                throw Error(Error::Kind::Corrupt, pxPath, "index entry outside the table");
+                throw Error(Error::Kind::Corrupt, pxPath,
+                            "index entry to block " + std::to_string(child) +
+                                ", outside the table");
             const BlockHead dh = dataHead(*dbBlock(child), child);
             if (n >= static_cast<std::uint64_t>(dh.count))
                 throw Error(Error::Kind::Corrupt, pxPath,
@@ -206,7 +208,8 @@ bool Store::seekOrdinal(std::uint64_t n, unsigned& block, int& index) {
             return true;
         }
         if (child < 1 || child > pxh->totalBlocks())
-            throw Error(Error::Kind::Corrupt, pxPath, "index entry outside the index");
+            throw Error(Error::Kind::Corrupt, pxPath,
+                        "index entry to block " + std::to_string(child) + ", outside the index");
         node = child;
     }
     return false;

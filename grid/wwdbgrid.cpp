@@ -3,13 +3,20 @@
 
 #include "data/dataset.h"
 #include "data/datasource.h"
+#include "data/fields.h"
+#include "data/wwtable.h"
 #include "grid/wwdbigrd_state.h"
 #include "grid/wwgridenums.h"
+#include "grid/wwpaintoptions.h"
 #include "platform/font.h"
 #include "platform/form.h"
+#include "platform/imagelist.h"
 #include "platform/messagebox.h"
 #include "platform/properties.h"
+#include "platform/scrollbars.h"
 #include "platform/strings.h"
+
+#include <QScopeGuard>
 
 RAVELDA_DEFINE_CLASS(TwwIniAttributes) {
     c.Property("Enabled", &TwwIniAttributes::Enabled, &TwwIniAttributes::SetEnabled).Default(false);
@@ -117,6 +124,41 @@ RAVELDA_DEFINE_CLASS(TwwDBGrid) {
     c.Property("PadColumnStyle", &TwwDBGrid::PadColumnStyle, &TwwDBGrid::SetPadColumnStyle)
         .Default(pcsPadHeaderAndData);
     c.Property("GroupFieldName", &TwwDBGrid::GroupFieldName, &TwwDBGrid::SetGroupFieldName);
+    c.Property("LineStyle", &TwwDBGrid::LineStyle, &TwwDBGrid::SetLineStyle).Default(glsDynamic);
+    c.Property("LineColors", &TwwDBGrid::LineColors, &TwwDBGrid::SetLineColors);
+    c.Property("MemoAttributes", &TwwDBGrid::MemoAttributes, &TwwDBGrid::SetMemoAttributes)
+        .Default(TwwMemoAttributes{mSizeable, mWordWrap});
+    c.Property("DefaultDrawing", &TwwDBGrid::DefaultDrawing, &TwwDBGrid::SetDefaultDrawing)
+        .Default(true);
+    c.Property("IndicatorColor", &TwwDBGrid::IndicatorColor, &TwwDBGrid::SetIndicatorColor)
+        .Default(icBlack)
+        .Stored(false);
+    c.Property("IndicatorIconColor", &TwwDBGrid::IndicatorIconColor,
+               &TwwDBGrid::SetIndicatorIconColor)
+        .Default(clBlack)
+        .Idents(QStringLiteral("TColor"));
+    c.Property("ImageList", &TwwDBGrid::ImageList, &TwwDBGrid::SetImageList);
+    c.Property("TitleImageList", &TwwDBGrid::TitleImageList, &TwwDBGrid::SetTitleImageList);
+    c.Property("FooterColor", &TwwDBGrid::FooterColor, &TwwDBGrid::SetFooterColor)
+        .Default(clBtnFace)
+        .Idents(QStringLiteral("TColor"));
+    c.Property("FooterCellColor", &TwwDBGrid::FooterCellColor, &TwwDBGrid::SetFooterCellColor)
+        .Default(clBtnFace)
+        .Idents(QStringLiteral("TColor"));
+    c.Property("FooterHeight", &TwwDBGrid::FooterHeight, &TwwDBGrid::SetFooterHeight).Default(0);
+    c.Property("PaintOptions", &TwwDBGrid::PaintOptions, &TwwDBGrid::SetPaintOptions);
+    c.Property("HideAllLines", &TwwDBGrid::HideAllLines, &TwwDBGrid::SetHideAllLines)
+        .Default(false);
+    c.Event("OnCalcCellColors", &TwwDBGrid::OnCalcCellColors);
+    c.Event("OnCalcTitleAttributes", &TwwDBGrid::OnCalcTitleAttributes);
+    c.Event("OnDrawGroupHeaderCell", &TwwDBGrid::OnDrawGroupHeaderCell);
+    c.Event("OnDrawDataCell", &TwwDBGrid::OnDrawDataCell);
+    c.Event("OnCalcTitleImage", &TwwDBGrid::OnCalcTitleImage);
+    c.Event("OnDrawFooterCell", &TwwDBGrid::OnDrawFooterCell);
+    c.Event("OnDrawTitleCell", &TwwDBGrid::OnDrawTitleCell);
+    c.Event("OnBeforePaint", &TwwDBGrid::OnBeforePaint);
+    c.Event("OnBeforeDrawCell", &TwwDBGrid::OnBeforeDrawCell);
+    c.Event("OnAfterDrawCell", &TwwDBGrid::OnAfterDrawCell);
 }
 
 TwwDBGrid::TwwDBGrid(TComponent* AOwner)
@@ -132,6 +174,27 @@ TwwDBGrid::~TwwDBGrid() {
 void TwwDBGrid::Loaded() {
     if (TCustomForm* form = GetParentForm(this)) iniAttributes_->SetFormName(form->Name());
     TwwCustomDBGrid::Loaded();
+}
+
+// ---- activation
+
+void TwwDBGrid::ActivationStep() {
+    TDataSet* ds = DataSet();
+    if (activating_ || !DataSource() || !ds) return;
+    activating_ = true;
+    const auto done = qScopeGuard([this] { activating_ = false; });
+    if (Options().Contains(dgProportionalColResize)) LayoutChanged();
+    if (!IsLoading()) AttachCustomControls();
+    ds->DisableControls();
+    const auto enable = qScopeGuard([ds] { ds->EnableControls(); });
+    if (ControlInfoInDataset())
+        wwPruneFieldLists(*ds, GetStringsProp(ds, QStringLiteral("LookupFields")),
+                          GetStringsProp(ds, QStringLiteral("LookupLinks")),
+                          GetStringsProp(ds, QStringLiteral("ControlType")));
+    bool calculated = false;
+    for (int i = 0; i < ds->FieldCount(); ++i)
+        calculated = calculated || ds->Fields(i)->Calculated();
+    if (Selected()->Count() > 0 && (IsDesigning() || !calculated)) ApplySelectedToFields();
 }
 
 // ---- frozen columns
@@ -167,6 +230,17 @@ void TwwDBGrid::ApplyFrozenColumns() {
     }
     for (int i = 0; i < fixed; ++i)
         SetTabStops(i, false);
+}
+
+// ---- painting
+
+void TwwDBGrid::BeforePaintStep() {
+    // Without the vertical bar every paint makes sure it stays hidden.
+    if (!ShowVertScrollBar()) {
+        TScrollInfo none;
+        none.fMask = SIF_RANGE;
+        SetScrollInfo(this, SB_VERT, none, true);
+    }
 }
 
 // ---- the row-change check also notices a new grid row

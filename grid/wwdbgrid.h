@@ -67,9 +67,13 @@ public:
     void Loaded() override;
 
 protected:
+    // Once the link is active: the dataset's per-field lists lose lines naming missing fields,
+    // and a Selected list is applied to the fields (when no field is calculated).
+    void ActivationStep() override;
     void ApplyFrozenColumns() override;
     int FrozenDataCols() const override;
     void CellChangedStep() override;
+    void BeforePaintStep() override;
     bool RowCheckWanted() const override;
 
 private:
@@ -77,4 +81,5 @@ private:
 
     std::unique_ptr<TwwIniAttributes> iniAttributes_;
     int fixedCols_ = 0;
+    bool activating_ = false;
 };

@@ -7,8 +7,12 @@
 #include "data/fields.h"
 #include "grid/wwdbigrd_state.h"
 #include "grid/wwgriddatalink.h"
+#include "grid/wwgridglyphs.h"
+#include "grid/wwpaintoptions.h"
+#include "grid/wwselected.h"
 #include "platform/canvas.h"
 #include "platform/font.h"
+#include "platform/imagelist.h"
 #include "platform/properties.h"
 #include "platform/strings.h"
 
@@ -30,10 +34,15 @@ TwwDBGridKeyOptions DefaultGridKeyOptions() {
 TwwCustomDBGrid::TwwCustomDBGrid(TComponent* AOwner)
     : TCustomGrid(AOwner), s_(std::make_unique<State>(this)),
       dataLink_(std::make_unique<TwwGridDataLink>(this)),
-      selected_(std::make_unique<TStringList>()), controlType_(std::make_unique<TStringList>()),
-      pictureMasks_(std::make_unique<TStringList>()), titleFont_(std::make_unique<TFont>()),
-      options_(DefaultGridOptions()), keyOptions_(DefaultGridKeyOptions()) {
-    s_->columns.OnFooterChanged = [this] { Invalidate(); };
+      paintOptions_(std::make_unique<TwwGridPaintOptions>()),
+      lineColors_(std::make_unique<TwwGridLineColors>()),
+      glyphs_(std::make_unique<TwwGridGlyphs>()), selected_(std::make_unique<TStringList>()),
+      controlType_(std::make_unique<TStringList>()), pictureMasks_(std::make_unique<TStringList>()),
+      titleFont_(std::make_unique<TFont>()), options_(DefaultGridOptions()),
+      keyOptions_(DefaultGridKeyOptions()) {
+    s_->columns.OnFooterChanged = [this] { InvalidateFooter(); };
+    paintOptions_->OnChange = [this] { Invalidate(); };
+    lineColors_->OnChange = [this] { Invalidate(); };
     TCustomGrid::SetOptions({goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goColSizing,
                              goColMoving, goEditing, goTabs});
     SetColCount(2);
@@ -72,8 +81,10 @@ void TwwCustomDBGrid::SetDataSource(TDataSource* Value) {
 
 void TwwCustomDBGrid::Notification(TComponent* AComponent, TOperation Operation) {
     TCustomGrid::Notification(AComponent, Operation);
-    if (Operation == opRemove && dataLink_ && AComponent == dataLink_->DataSource())
-        SetDataSource(nullptr);
+    if (Operation != opRemove) return;
+    if (dataLink_ && AComponent == dataLink_->DataSource()) SetDataSource(nullptr);
+    if (AComponent == imageList_) imageList_ = nullptr;
+    if (AComponent == titleImageList_) titleImageList_ = nullptr;
 }
 
 // ---- options
@@ -209,6 +220,85 @@ void TwwCustomDBGrid::SetIndicatorWidth(int Value) {
     if (Value == indicatorWidth_) return;
     indicatorWidth_ = Value;
     LayoutChanged();
+}
+
+// ---- painting properties
+
+void TwwCustomDBGrid::SetDefaultDrawing(bool Value) {
+    if (Value == defaultDrawing_) return;
+    defaultDrawing_ = Value;
+    Invalidate();
+}
+
+void TwwCustomDBGrid::SetLineStyle(TwwGridLineStyle Value) {
+    if (Value == lineStyle_) return;
+    lineStyle_ = Value;
+    Invalidate();
+}
+
+void TwwCustomDBGrid::SetLineColors(const TwwGridLineColors* Value) {
+    lineColors_->Assign(Value);
+}
+
+void TwwCustomDBGrid::SetHideAllLines(bool Value) {
+    if (Value == hideAllLines_) return;
+    hideAllLines_ = Value;
+    Invalidate();
+}
+
+void TwwCustomDBGrid::SetIndicatorColor(TIndicatorColorType Value) {
+    indicatorColor_ = Value;
+    SetIndicatorIconColor(Value == icYellow ? static_cast<TColor>(0x00FFFF) : clBlack);
+}
+
+void TwwCustomDBGrid::SetIndicatorIconColor(TColor Value) {
+    if (Value == indicatorIconColor_) return;
+    indicatorIconColor_ = Value;
+    InvalidateCurrentRow();
+}
+
+void TwwCustomDBGrid::SetPaintOptions(const TwwGridPaintOptions* Value) {
+    paintOptions_->Assign(Value);
+}
+
+bool TwwCustomDBGrid::FastRecordScrolling() const {
+    return paintOptions_->FastRecordScrolling();
+}
+
+void TwwCustomDBGrid::SetFastRecordScrolling(bool Value) {
+    paintOptions_->SetFastRecordScrolling(Value);
+}
+
+void TwwCustomDBGrid::SetImageList(TImageList* Value) {
+    if (Value == imageList_) return;
+    if (imageList_) imageList_->RemoveFreeNotification(this);
+    imageList_ = Value;
+    if (Value) Value->FreeNotification(this);
+    Invalidate();
+}
+
+void TwwCustomDBGrid::SetTitleImageList(TImageList* Value) {
+    if (Value == titleImageList_) return;
+    if (titleImageList_) titleImageList_->RemoveFreeNotification(this);
+    titleImageList_ = Value;
+    if (Value) Value->FreeNotification(this);
+    Invalidate();
+}
+
+void TwwCustomDBGrid::CMColorChanged() {
+    TCustomGrid::CMColorChanged();
+    paintOptions_->MarkBlendsStale();
+}
+
+QString TwwCustomDBGrid::ColumnGroupName(int DataCol) const {
+    TField* field = dataLink_->Fields(DataCol);
+    const QString name = field ? field->FieldName() : QString();
+    for (int i = 0; i < Selected()->Count(); ++i) {
+        const TwwSelectedEntry entry = TwwSelectedEntry::Parse(Selected()->Strings(i));
+        if (field ? entry.FieldName.compare(name, Qt::CaseInsensitive) == 0 : i == DataCol)
+            return entry.GroupName;
+    }
+    return QString();
 }
 
 // ---- fonts

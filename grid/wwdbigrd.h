@@ -27,8 +27,15 @@ class TDataSet;
 class TField;
 class TFont;
 class TStrings;
+class TBitmap;
+class TBrush;
+class TCanvas;
+class TImageList;
 class TwwColumn;
 class TwwGridDataLink;
+class TwwGridGlyphs;
+class TwwGridLineColors;
+class TwwGridPaintOptions;
 
 // The order fixes the stored bits: the default set is 7421.
 enum TwwDBGridOption {
@@ -69,10 +76,60 @@ enum TwwDBGridKeyOption { dgEnterToTab, dgAllowDelete, dgAllowInsert };
 using TwwDBGridKeyOptions = TSet<TwwDBGridKeyOption>;
 
 enum TwwPadColumnStyle { pcsPlain, pcsPadHeader, pcsPadHeaderAndData };
+enum TwwGridLineStyle { glsSingle, gls3D, glsDynamic };
+enum TIndicatorColorType { icBlack, icYellow };
+enum TwwMemoAttribute { mSizeable, mWordWrap, mGridShow, mDisableDialog, mViewOnly };
+using TwwMemoAttributes = TSet<TwwMemoAttribute>;
+
+// What the cell painter hands OnBeforeDrawCell and OnAfterDrawCell, refilled for every cell.
+struct TwwCustomDrawGridCellInfo {
+    TRect Rect;
+    TField* Field = nullptr; // nullptr in the indicator column and outside the columns
+    TGridDrawState State;
+    int DataCol = -1; // -1 in the indicator column
+    int DataRow = -1; // -1 in the title row
+    bool PaintBackground = true;
+    bool DrawTopLine = true;
+    bool DrawBottomLine = true;
+    bool DrawText = true;
+};
+
+// A title's image (OnCalcTitleImage): an image of TitleImageList, placed left, right or in the
+// middle, Margin pixels from its edge.
+enum TwwTitleImagePlacement { tipLeft, tipRight, tipCenter };
+struct TwwTitleImageAttributes {
+    int ImageIndex = -1;
+    TwwTitleImagePlacement Placement = tipRight;
+    int Margin = 3;
+};
 
 using TwwFieldChangedEvent = std::function<void(TObject* Sender, TField* Field)>;
 using TMovedEvent = std::function<void(TObject* Sender, int FromIndex, int ToIndex)>;
 using TwwLeftColChangedEvent = std::function<void(TObject* Sender, int NewLeftCol)>;
+using TwwCustomDrawCellEvent =
+    std::function<void(TObject* Sender, TwwCustomDrawGridCellInfo* DrawCellInfo)>;
+using TCalcTitleAttributesEvent =
+    std::function<void(TObject* Sender, const QString& AFieldName, TFont* AFont, TBrush* ABrush,
+                       TAlignment& ATitleAlignment)>;
+using TwwCalcTitleImageEvent = std::function<void(TObject* Sender, TField* Field,
+                                                  TwwTitleImageAttributes& TitleImageAttributes)>;
+using TwwDrawTitleCellEvent = std::function<void(TObject* Sender, TCanvas* Canvas, TField* Field,
+                                                 TRect Rect, bool& DefaultDrawing)>;
+using TwwDrawGroupHeaderCellEvent =
+    std::function<void(TObject* Sender, TCanvas* Canvas, const QString& GroupHeaderName, TRect Rect,
+                       bool& DefaultDrawing)>;
+using TCalcCellColorsEvent =
+    std::function<void(TObject* Sender, TField* Field, TGridDrawState State, bool Highlight,
+                       TFont* AFont, TBrush* ABrush)>;
+using TwwDrawDataCellEvent =
+    std::function<void(TObject* Sender, const TRect& Rect, TField* Field, TGridDrawState State)>;
+using TDrawFooterCellEvent =
+    std::function<void(TObject* Sender, TCanvas* Canvas, TRect FooterCellRect, TField* Field,
+                       const QString& FooterText, bool& DefaultDrawing)>;
+
+// The bitmap a picture blob holds: after an 8-byte header (1, $0100 and the length of the rest,
+// little-endian) when the blob starts with one whose length fits, else the whole blob.
+QByteArray wwPictureBlobBitmap(const QByteArray& Blob);
 
 // The default options (7421) and key options (6).
 TwwDBGridOptions DefaultGridOptions();
@@ -135,8 +192,44 @@ public:
     void SetPadColumnStyle(TwwPadColumnStyle Value);
     int DragVertOffset() const { return dragVertOffset_; }
     void SetDragVertOffset(int Value) { dragVertOffset_ = Value; }
-    bool FastRecordScrolling() const { return fastRecordScrolling_; }
-    void SetFastRecordScrolling(bool Value) { fastRecordScrolling_ = Value; }
+    // ---- Painting properties.
+    bool DefaultDrawing() const { return defaultDrawing_; }
+    void SetDefaultDrawing(bool Value);
+    TwwGridLineStyle LineStyle() const { return lineStyle_; }
+    void SetLineStyle(TwwGridLineStyle Value);
+    TwwGridLineColors* LineColors() const { return lineColors_.get(); }
+    void SetLineColors(const TwwGridLineColors* Value);
+    bool HideAllLines() const { return hideAllLines_; }
+    void SetHideAllLines(bool Value);
+    TIndicatorColorType IndicatorColor() const { return indicatorColor_; }
+    // icYellow makes the glyphs yellow ($00FFFF), icBlack black.
+    void SetIndicatorColor(TIndicatorColorType Value);
+    TColor IndicatorIconColor() const { return indicatorIconColor_; }
+    void SetIndicatorIconColor(TColor Value);
+    TwwGridPaintOptions* PaintOptions() const { return paintOptions_.get(); }
+    void SetPaintOptions(const TwwGridPaintOptions* Value);
+    TImageList* ImageList() const { return imageList_; }
+    void SetImageList(TImageList* Value);
+    TImageList* TitleImageList() const { return titleImageList_; }
+    void SetTitleImageList(TImageList* Value);
+    TwwMemoAttributes MemoAttributes() const { return memoAttributes_; }
+    void SetMemoAttributes(TwwMemoAttributes Value) { memoAttributes_ = Value; }
+    // The footer band (dgShowFooter).
+    TColor FooterColor() const { return footerColor_; }
+    void SetFooterColor(TColor Value);
+    TColor FooterCellColor() const { return footerCellColor_; }
+    void SetFooterCellColor(TColor Value);
+    int FooterHeight() const { return footerHeight_; }
+    // A negative height is stored as 0 (the height follows the font).
+    void SetFooterHeight(int Value);
+    // The footer band's height (0 without dgShowFooter) and rectangle.
+    int FooterBandHeight() const;
+    TRect FooterRect() const;
+    void InvalidateFooter();
+    // The client area less the footer band.
+    TRect ClientRect() const override;
+    bool FastRecordScrolling() const;
+    void SetFastRecordScrolling(bool Value);
     const QString& GroupFieldName() const { return groupFieldName_; }
     void SetGroupFieldName(const QString& Value);
 
@@ -144,6 +237,8 @@ public:
     int TitleOffset() const;
     int IndicatorOffset() const;
     int DataRowHeight() const { return DefaultRowHeight(); }
+    // The data rows the client height holds whole, however many records there are.
+    int VisibleDataRows() const;
     // 1 with row lines (dgRowLines, or dgRowLinesDisableFixed absent), else 0.
     int RowLineWidth() const;
     int IndicatorWidth() const { return indicatorWidth_; }
@@ -164,6 +259,8 @@ public:
     int SelectedIndex() const { return Col() - IndicatorOffset(); }
     // The display width a field has in the grid: the field's (UseTFields) or its Selected line's.
     int ColumnDisplayWidth(int DataCol) const;
+    // The group name of a data column (position 5 of its Selected line); empty when none.
+    QString ColumnGroupName(int DataCol) const;
     // Sets a column's display width (characters) where the column keeps it, and re-runs the
     // widths.
     void SetColumnDisplayWidth(int DataCol, int Characters);
@@ -190,6 +287,16 @@ public:
     TNotifyEvent OnColExit;
     TMovedEvent OnColumnMoved;
     TwwLeftColChangedEvent OnLeftColChanged;
+    TNotifyEvent OnBeforePaint;
+    TwwCustomDrawCellEvent OnBeforeDrawCell;
+    TwwCustomDrawCellEvent OnAfterDrawCell;
+    TCalcTitleAttributesEvent OnCalcTitleAttributes;
+    TwwCalcTitleImageEvent OnCalcTitleImage;
+    TwwDrawTitleCellEvent OnDrawTitleCell;
+    TwwDrawGroupHeaderCellEvent OnDrawGroupHeaderCell;
+    TCalcCellColorsEvent OnCalcCellColors;
+    TwwDrawDataCellEvent OnDrawDataCell;
+    TDrawFooterCellEvent OnDrawFooterCell;
 
     // ---- Editor hooks of the base grid.
     QString GetEditText(int ACol, int ARow) override;
@@ -257,7 +364,71 @@ protected:
     bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
     void CMFontChanged() override;
     void CMParentFontChanged() override;
+    void CMColorChanged() override;
     void Paint() override;
+    void PaintWindow(QPainter& painter, const TRect& updateRect) override;
+    void WMSetFocus() override;
+    void WMKillFocus() override;
+
+    // ---- Painting (wwdbigrd_paint.cpp, _lines.cpp, _fills.cpp, _cells.cpp, _footer.cpp).
+    // The canvas of the paint pass under way (the memory bitmap).
+    TCanvas* PaintCanvas() const;
+    // Paints one cell: colours, fonts, events, text or content, its row line.
+    virtual void DrawGridCell(int ACol, int ARow, TRect ARect, TGridDrawState AState);
+    void DrawTitleCell(int ACol, const TRect& ARect, bool GroupPart);
+    void DrawIndicatorCell(int ARow, const TRect& ARect);
+    void DrawDataCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState);
+    // The text routine: title mode, or data mode for data cells.
+    void WriteCellText(const TRect& ARect, int DX, int DY, const QString& Text,
+                       TAlignment Alignment, bool TitleMode, bool Fill);
+    void DrawFocusFrame();
+    // Lines and pads (wwdbigrd_lines.cpp).
+    void DrawRowLine(const TRect& ARect, TGridDrawState AState, int ACol, int ARow);
+    void DrawGridLines();
+    void DrawPads();
+    // Fills (wwdbigrd_fills.cpp).
+    void FillDataCell(const TRect& ARect, int DataRow, TColor Colour);
+    void FillFixedCell(const TRect& ARect, int DataRow, TColor Colour);
+    bool AlternateRow(int DataRow) const;
+    void MakeBlendBitmaps();
+    // Control cells (wwdbigrd_cells.cpp): true when the cell was painted as one.
+    bool DrawControlCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState);
+    void BuildControlCache();
+    QString ColumnControlType(int ACol, QString* Parameters = nullptr) const;
+    // The footer band (wwdbigrd_footer.cpp).
+    void DrawFooter();
+    // The text a data cell shows for the field of the active record.
+    QString DisplayTextOf(TField* Field) const;
+    // Whether the cell of the active record is highlighted (state, active-record colour,
+    // focus).
+    bool HighlightOf(int ARow, TGridDrawState AState) const;
+    void DrawFooterCell(int ACol, const TRect& Band);
+    // The colours of a control cell (as for text cells); true when OnCalcCellColors changed the
+    // brush.
+    bool CellColourStep(TField* Field, const TRect& ACell, int ARow, TGridDrawState AState);
+    void DrawBitmapCell(TField* Field, const QString& Parameters, const TRect& R, int ARow,
+                        TGridDrawState AState);
+    void DrawImageIndexCell(TField* Field, const QString& Parameters, const TRect& R, int ARow,
+                            TGridDrawState AState);
+    void DrawCheckBoxCell(TField* Field, const QString& Parameters, const TRect& R, int ACol,
+                          int ARow, TGridDrawState AState);
+    void DrawAttachedCell(TWinControl* Control, TField* Field, const TRect& R, int ACol, int ARow,
+                          TGridDrawState AState);
+    // The group field: equal neighbours share one cell without lines between them.
+    void ApplyGroupRule(TwwCustomDrawGridCellInfo& Info);
+    void DrawGroupEndLine(const TwwCustomDrawGridCellInfo& Info);
+    // The attached edit control of a grid column (TwwDBGrid); none here.
+    virtual TWinControl* AttachedControlOf(int ACol) const {
+        (void)ACol;
+        return nullptr;
+    }
+    // Whether the record in data row DataRow is multi-selected (TwwDBGrid).
+    virtual bool RowMultiSelected(int DataRow) const {
+        (void)DataRow;
+        return false;
+    }
+    // TwwDBGrid's first step of every paint.
+    virtual void BeforePaintStep() {}
     bool CanEditShow() override;
 
     // ---- The column model's steps.
@@ -288,6 +459,9 @@ private:
     void ThumbStep(int TrackPos);
 
     std::unique_ptr<TwwGridDataLink> dataLink_;
+    std::unique_ptr<TwwGridPaintOptions> paintOptions_;
+    std::unique_ptr<TwwGridLineColors> lineColors_;
+    std::unique_ptr<TwwGridGlyphs> glyphs_;
     std::unique_ptr<TStrings> selected_;
     std::unique_ptr<TStrings> controlType_;
     std::unique_ptr<TStrings> pictureMasks_;
@@ -308,7 +482,17 @@ private:
     bool showVertScrollBar_ = true;
     TwwPadColumnStyle padColumnStyle_ = pcsPadHeaderAndData;
     int dragVertOffset_ = 15;
-    bool fastRecordScrolling_ = true;
     QString groupFieldName_;
+    bool defaultDrawing_ = true;
+    TwwGridLineStyle lineStyle_ = glsDynamic;
+    bool hideAllLines_ = false;
+    TIndicatorColorType indicatorColor_ = icBlack;
+    TColor indicatorIconColor_ = clBlack;
+    TImageList* imageList_ = nullptr;
+    TImageList* titleImageList_ = nullptr;
+    TwwMemoAttributes memoAttributes_{mSizeable, mWordWrap};
+    TColor footerColor_ = clBtnFace;
+    TColor footerCellColor_ = clBtnFace;
+    int footerHeight_ = 0;
     int indicatorWidth_ = 11;
 };

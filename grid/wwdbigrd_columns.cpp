@@ -154,6 +154,7 @@ void TwwCustomDBGrid::ColumnWidthPass() {
             SetTabStops(offset + i, stop);
         }
     }
+    BuildControlCache();
     s_->widthsClientWidth = ClientWidth();
     AfterColumnWidths();
 }

@@ -7,6 +7,7 @@
 #include "grid/wwdbigrd_state.h"
 #include "grid/wwgriddatalink.h"
 #include "grid/wwgridlayout.h"
+#include "grid/wwpaintoptions.h"
 #include "platform/font.h"
 #include "platform/scrollbars.h"
 #include "platform/windowcalls.h"
@@ -38,14 +39,15 @@ void TwwCustomDBGrid::LayoutChanged() {
         if (Options().Contains(dgIndicator)) SetColWidths(0, IndicatorWidth());
         HideAttachedControl();
         SizeRecordWindow();
-        s_->visibleRows = VisibleRowCount();
+        s_->visibleRows = VisibleDataRows();
         ColumnWidthPass();
         // A horizontal bar that came or went changes the rows that fit.
-        if (VisibleRowCount() != s_->visibleRows) SizeRecordWindow();
+        if (VisibleDataRows() != s_->visibleRows) SizeRecordWindow();
         FooterCheck();
     }
     SyncCurrentRow();
     Invalidate();
+    PaintOptions()->SetTitleBlendColor(TitleColor());
 }
 
 void TwwCustomDBGrid::CalcRowHeights() {
@@ -60,6 +62,18 @@ void TwwCustomDBGrid::CalcRowHeights() {
     if (RowCount() > 0) SetRowHeights(0, title);
 }
 
+// The data rows the client height holds whole, however many records there are: the size of the
+// record window.
+int TwwCustomDBGrid::VisibleDataRows() const {
+    const int fixed = FixedRows();
+    const int line = CalcDrawInfo().Vert.EffectiveLineWidth;
+    const TGridAxis rows =
+        TGridAxis::Calc(fixed + 1000, fixed, fixed, line, ClientHeight(), [this, fixed](int i) {
+            return i < fixed ? RowHeights(i) : DefaultRowHeight();
+        });
+    return rows.VisibleCount();
+}
+
 // ---- the vertical scroll bar
 
 void TwwCustomDBGrid::UpdateScrollBar() {
@@ -69,7 +83,7 @@ void TwwCustomDBGrid::UpdateScrollBar() {
     shown.fMask = SIF_ALL;
     const bool exists = GetScrollInfo(this, SB_VERT, shown);
     wwGridLayout::TBarValues v =
-        ds->IsSequenced() ? wwGridLayout::SequencedBar(ds->RecordCount(), VisibleRowCount(),
+        ds->IsSequenced() ? wwGridLayout::SequencedBar(ds->RecordCount(), VisibleDataRows(),
                                                        ds->RecNo(), ds->State() >= dsInsert)
                           : wwGridLayout::UnsequencedBar(ds->Bof(), ds->Eof());
     if (v.KeepPos) v.Pos = exists ? shown.nPos : v.Min;
@@ -135,10 +149,10 @@ void TwwCustomDBGrid::WMVScroll(int Code, int Pos) {
         VerticalLineStep(true);
         break;
     case SB_PAGEUP:
-        ds->MoveBy(-VisibleRowCount());
+        ds->MoveBy(-VisibleDataRows());
         break;
     case SB_PAGEDOWN:
-        ds->MoveBy(VisibleRowCount());
+        ds->MoveBy(VisibleDataRows());
         break;
     case SB_THUMBPOSITION:
         if (ds->IsSequenced()) {
@@ -150,10 +164,10 @@ void TwwCustomDBGrid::WMVScroll(int Code, int Pos) {
             ds->First();
             break;
         case wwGridLayout::taPageUp:
-            ds->MoveBy(-VisibleRowCount());
+            ds->MoveBy(-VisibleDataRows());
             break;
         case wwGridLayout::taPageDown:
-            ds->MoveBy(VisibleRowCount());
+            ds->MoveBy(VisibleDataRows());
             break;
         case wwGridLayout::taLast:
             ds->Last();
@@ -229,6 +243,7 @@ void TwwCustomDBGrid::Resize() {
     SizeRecordWindow();
     TDataSet* ds = DataSet();
     if (ds && ds->Active() && ds->IsEmpty()) Invalidate();
+    PaintOptions()->MarkBlendsStale();
 }
 
 // ---- sizing a column to what it shows

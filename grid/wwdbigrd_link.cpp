@@ -71,7 +71,7 @@ void TwwCustomDBGrid::Scroll(int Distance) {
     HideEditor();
     if (Distance != 0) {
         HideAttachedControl();
-        if (std::abs(Distance) > VisibleRowCount()) {
+        if (std::abs(Distance) > VisibleDataRows()) {
             Fire(OnTopRowChanged, this);
             RowChangeCheck();
             Invalidate();
@@ -86,7 +86,9 @@ void TwwCustomDBGrid::Scroll(int Distance) {
             ScrollWindowEx(this, 0, dy, &dataArea, &dataArea, SW_INVALIDATE);
             if (Options().Contains(dgIndicator)) {
                 if (s_->lastIndicatorRow >= 0) InvalidateCell(0, s_->lastIndicatorRow);
-                InvalidateRow(Row());
+                // The whole width: the pad right of the last column scrolled along too.
+                const TRect current = rowRect();
+                ::InvalidateRect(this, &current);
             }
         } else {
             ::InvalidateRect(this, &dataArea);
@@ -191,9 +193,7 @@ void TwwCustomDBGrid::SizeRecordWindow() {
     SetFixedRows(titles);
     TDataSet* ds = DataSet();
     if (dataLink_->Active() && ds && ds->Active() && dataLink_->RecordCount() != 0) {
-        // Room for many rows first, so that the visible rows are those the client height holds.
-        SetRowCount(1000);
-        const int visible = VisibleRowCount();
+        const int visible = VisibleDataRows();
         if (visible < dataLink_->BufferCount() && Row() >= visible + titles) {
             Invalidate();
             Fire(OnTopRowChanged, this);
@@ -216,9 +216,9 @@ void TwwCustomDBGrid::SyncCurrentRow() {
     int target = dataLink_->ActiveRecord() + TitleOffset();
     if (target != Row()) {
         if (!Options().Contains(dgAlwaysShowEditor)) HideEditor();
-        if (target - TitleOffset() >= VisibleRowCount()) {
+        if (target - TitleOffset() >= VisibleDataRows()) {
             SizeRecordWindow();
-            target = std::min(target, VisibleRowCount() + TitleOffset() - 1);
+            target = std::min(target, VisibleDataRows() + TitleOffset() - 1);
         }
         target = std::clamp(target, TitleOffset(), RowCount() - 1);
         MoveColRow(Col(), target, false, false);

@@ -7,7 +7,23 @@
 #include "grid/wwcolumn.h"
 #include "grid/wwdbigrd.h"
 
+#include "platform/bitmap.h"
+
 #include <QString>
+#include <memory>
+#include <utility>
+#include <vector>
+
+// One grid column's control: the control type and parameters of its field's ControlType line,
+// its attached edit control, whether that control is painted into every cell, and whether the
+// first data row's cell was white at the last paint (the lines follow it).
+struct TwwCacheColInfoItem {
+    QString controlType;
+    QString parameters;
+    TWinControl* attached = nullptr;
+    bool paintInCells = false;
+    bool firstRowWhite = true;
+};
 
 struct TwwCustomDBGrid::State {
     explicit State(TwwCustomDBGrid* grid) : columns(grid) {}
@@ -51,4 +67,21 @@ struct TwwCustomDBGrid::State {
     bool wrapMark = false;
     // Raised while a column change runs OnColExit.
     bool colExitGuard = false;
+
+    // ---- The paint pass.
+    TCanvas* paintCanvas = nullptr;
+    TRect paintRect;
+    // The persistent off-screen bitmap (gpsBitmapCanvas).
+    std::unique_ptr<TBitmap> offscreen;
+    int paintPasses = 0;
+    TwwCustomDrawGridCellInfo cellInfo;
+    bool rowLineDrawn = false;
+    std::pair<int, int> paintedCell{-1, -1};
+    bool cellBrushWhite = true;
+    bool cellFocusFrame = false;
+    // The link's active record when the pass began (the row of the indicator arrow).
+    int activeBeforePaint = -1;
+    // The background picture rendered for the control, and the colours blended into it.
+    std::unique_ptr<TBitmap> background, blendActive, blendAlternating, blendTitle, blendFixed;
+    std::vector<TwwCacheColInfoItem> controlCache;
 };

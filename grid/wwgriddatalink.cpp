@@ -48,6 +48,10 @@ void TwwGridDataLink::ClearMapping() {
     capacity_ = 0;
 }
 
+void TwwGridDataLink::DiscardEdit() {
+    grid_->DiscardEdit();
+}
+
 void TwwGridDataLink::ActiveChanged() {
     grid_->LinkActive(Active());
 }

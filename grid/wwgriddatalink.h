@@ -40,6 +40,9 @@ public:
     // The editor changed the current cell's text since the last write-back.
     void MarkModified() { modified_ = true; }
     bool InUpdateData() const { return inUpdateData_; }
+    // Escape: unwritten editor text is reloaded from the field; else, for a record being edited,
+    // "Discard changes to this record?" (when it was changed) and the changes are cancelled.
+    void DiscardEdit();
 
 protected:
     void ActiveChanged() override;

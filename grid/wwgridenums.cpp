@@ -1,6 +1,7 @@
 #include "grid/wwgridenums.h"
 
 #include "grid/wwdbigrd.h"
+#include "grid/wwpaintoptions.h"
 #include "platform/properties.h"
 
 void RegisterGridEnums() {
@@ -40,9 +41,19 @@ void RegisterGridEnums() {
                                          {QStringLiteral("dgEnterToTab"),
                                           QStringLiteral("dgAllowDelete"),
                                           QStringLiteral("dgAllowInsert")});
+        RegisterEnum<TwwGridLineStyle>(
+            QStringLiteral("TwwGridLineStyle"),
+            {QStringLiteral("glsSingle"), QStringLiteral("gls3D"), QStringLiteral("glsDynamic")});
+        RegisterEnum<TIndicatorColorType>(QStringLiteral("TIndicatorColorType"),
+                                          {QStringLiteral("icBlack"), QStringLiteral("icYellow")});
+        RegisterEnum<TwwMemoAttribute>(
+            QStringLiteral("TwwMemoAttribute"),
+            {QStringLiteral("mSizeable"), QStringLiteral("mWordWrap"), QStringLiteral("mGridShow"),
+             QStringLiteral("mDisableDialog"), QStringLiteral("mViewOnly")});
         RegisterEnum<TwwPadColumnStyle>(QStringLiteral("TwwPadColumnStyle"),
                                         {QStringLiteral("pcsPlain"), QStringLiteral("pcsPadHeader"),
                                          QStringLiteral("pcsPadHeaderAndData")});
+        RegisterPaintOptionEnums();
         return true;
     }();
     (void)done;

@@ -254,7 +254,9 @@ void TCustomGrid::MoveColumn(int FromIndex, int ToIndex) {
         throw EInvalidGridOperation(QStringLiteral("Grid index out of range"));
     HideEdit();
     auto move = [&](auto& v) {
-        auto value = v[static_cast<std::size_t>(FromIndex)];
+        // A copy of the value (a vector<bool> hands out references that the erase moves).
+        const typename std::decay_t<decltype(v)>::value_type value =
+            v[static_cast<std::size_t>(FromIndex)];
         v.erase(v.begin() + FromIndex);
         v.insert(v.begin() + ToIndex, value);
     };

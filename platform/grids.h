@@ -192,6 +192,10 @@ public:
     TGridCoord MouseCoord(int X, int Y) const;
     void MouseToCell(int X, int Y, int& ACol, int& ARow) const;
 
+    // Moves a column with its width and tab stop (the operator's drag ends here); the grid hears
+    // ColumnMoved.
+    void MoveColumn(int FromIndex, int ToIndex);
+
     // ---- The in-place editor.
     bool EditorMode() const { return editorMode_; }
     void SetEditorMode(bool Value);
@@ -266,7 +270,6 @@ protected:
     // too; Show scrolls the cell into view.
     void MoveColRow(int ACol, int ARow, bool MoveAnchor, bool Show);
     void FocusCell(int ACol, int ARow, bool MoveAnchor);
-    void MoveColumn(int FromIndex, int ToIndex);
     void MoveRow(int FromIndex, int ToIndex);
     void MoveTopLeft(int ALeft, int ATop);
     void ClampInView(const TGridCoord& Coord);

@@ -167,9 +167,9 @@ void TCustomGrid::CalcSizingState(int X, int Y, TGridState& State, int& Index, i
         int line = info.Horz.FixedBoundary;
         int last = -1;
         for (int i = info.Horz.FirstGridCell; i < info.Horz.GridCellCount; ++i) {
+            last = i;
             line += info.Horz.Extent(i);
             if (line > info.Horz.GridBoundary) break;
-            last = i;
             if (X >= line - back && X <= line - back + range) {
                 State = gsColSizing;
                 Index = i;
@@ -179,7 +179,7 @@ void TCustomGrid::CalcSizingState(int X, int Y, TGridState& State, int& Index, i
             }
             line += info.Horz.EffectiveLineWidth;
         }
-        // The grid's right extent sizes the last column shown.
+        // The grid's right extent sizes the last column shown (whole or cut).
         if (last >= 0 && X >= info.Horz.GridBoundary - back && X <= info.Horz.GridBoundary) {
             State = gsColSizing;
             Index = last;

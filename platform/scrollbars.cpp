@@ -146,7 +146,7 @@ void TWindowScrollBars::Action(int Bar, int Code) {
 }
 
 bool GetScrollInfo(TWinControl* Control, int Bar, TScrollInfo& Info) {
-    const TWindowScrollBars* bars = Control ? Control->ScrollBars(false) : nullptr;
+    const TWindowScrollBars* bars = Control ? Control->WindowScrollBars(false) : nullptr;
     if (!bars) return false;
     const TScrollInfo& i = bars->Info(Bar);
     const unsigned mask = Info.fMask;
@@ -161,14 +161,14 @@ bool GetScrollInfo(TWinControl* Control, int Bar, TScrollInfo& Info) {
 }
 
 int SetScrollInfo(TWinControl* Control, int Bar, const TScrollInfo& Info, bool) {
-    return Control ? Control->ScrollBars(true)->Set(Bar, Info) : 0;
+    return Control ? Control->WindowScrollBars(true)->Set(Bar, Info) : 0;
 }
 
 void ShowScrollBar(TWinControl* Control, int Bar, bool Show) {
-    if (Control) Control->ScrollBars(true)->Show(Bar, Show);
+    if (Control) Control->WindowScrollBars(true)->Show(Bar, Show);
 }
 
 bool ScrollBarVisible(const TWinControl* Control, int Bar) {
-    const TWindowScrollBars* bars = Control ? Control->ScrollBars(false) : nullptr;
+    const TWindowScrollBars* bars = Control ? Control->WindowScrollBars(false) : nullptr;
     return bars && bars->Visible(Bar);
 }

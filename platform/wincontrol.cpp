@@ -316,7 +316,7 @@ TRect TWinControl::NonClientInsets() const {
     return b;
 }
 
-TWindowScrollBars* TWinControl::ScrollBars(bool Create) const {
+TWindowScrollBars* TWinControl::WindowScrollBars(bool Create) const {
     if (!scrollBars_ && Create)
         scrollBars_ = std::make_unique<TWindowScrollBars>(const_cast<TWinControl*>(this));
     return scrollBars_.get();

@@ -88,7 +88,7 @@ public:
     // The whole non-client area: the border and the window scroll bars inside it.
     TRect NonClientInsets() const;
     // The window's scroll bars (scrollbars.h); nullptr while none was ever set, unless Create.
-    TWindowScrollBars* ScrollBars(bool Create) const;
+    TWindowScrollBars* WindowScrollBars(bool Create) const;
     // A scroll bar came or went: the client area changed size (children re-placed, Resize).
     void NonClientChanged();
     // What the operator did with a window scroll bar (the SB_ codes of scrollbars.h); Pos is the

@@ -4,13 +4,17 @@
 #include "platform/wincontrol.h"
 
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 
-// The client rectangle (or the whole client area) in the window's own coordinates.
+// A rectangle of the client area in the window's own coordinates, clipped to the area inside the
+// border and the scroll bars (which a control may use beyond its ClientRect, as the grid's
+// footer band does).
 QRect WindowRect(TWinControl* control, const TRect* r) {
     const TRect in = control->NonClientInsets();
-    const TRect client = control->ClientRect();
+    const TRect client(0, 0, std::max(0, control->Width() - in.Left - in.Right),
+                       std::max(0, control->Height() - in.Top - in.Bottom));
     TRect clipped = client;
     if (r) IntersectRect(clipped, client, *r);
     return clipped.toQRect().translated(in.Left, in.Top);
@@ -30,7 +34,7 @@ public:
     void ScrollWindow(TWinControl* control, int dx, int dy, const TRect* scroll,
                       const TRect* clip) override {
         TRect area = control->ClientRect();
-        if (scroll) IntersectRect(area, area, *scroll);
+        if (scroll) area = *scroll;
         if (clip) IntersectRect(area, area, *clip);
         const QRect q = WindowRect(control, &area);
         if (!q.isEmpty()) control->Handle()->scroll(dx, dy, q);

@@ -157,8 +157,66 @@ TEST_P(CursorKindTest, RefreshSeesOtherWritersAndKeepsThePosition) {
     EXPECT_EQ(chiave(c), 778);
 }
 
+// Stepping keeps the record number without walking the index; every write, this cursor's, another
+// cursor's or another table object's, makes it count again.
+TEST_P(CursorKindTest, RecordNumbersWhileSteppingAndAfterWrites) {
+    Fixture f(300, GetParam());
+    Cursor c(*f.table);
+    std::int64_t n = 0;
+    for (bool more = c.first(); more; more = c.next())
+        ASSERT_EQ(c.recordNumber(), ++n);
+    EXPECT_EQ(n, 300);
+    for (bool more = true; more; more = c.prior())
+        ASSERT_EQ(c.recordNumber(), n--);
+    c.setRecordNumber(150);
+    const int at = chiave(c);
+    // A row before the current one, by another cursor of the table object: one further down.
+    Cursor other(*f.table);
+    other.insert(keysRow(GetParam() ? "" : "Z", "2024", 1, 1000));
+    EXPECT_EQ(chiave(c), at);
+    EXPECT_EQ(c.recordNumber(), GetParam() ? 151 : 150);
+    EXPECT_TRUE(c.next());
+    EXPECT_EQ(c.recordNumber(), GetParam() ? 152 : 151);
+    // Another table object deletes the first row.
+    {
+        auto second = Table::open(f.path);
+        Cursor d(*second);
+        d.remove();
+    }
+    EXPECT_TRUE(c.prior());
+    EXPECT_EQ(chiave(c), at);
+    EXPECT_EQ(c.recordNumber(), GetParam() ? 150 : 149);
+    EXPECT_TRUE(c.last());
+    EXPECT_EQ(c.recordNumber(), 300);
+}
+
 INSTANTIATE_TEST_SUITE_P(KeyedAndUnkeyed, CursorKindTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Keyed" : "Unkeyed"; });
+
+// Bookmarks of rows near the current one are found in its block; a key inside that block's range
+// that the block does not hold is a row that is gone.
+TEST(CursorTest, BookmarksNearTheCurrentRow) {
+    Fixture f(300, true);
+    Cursor c(*f.table);
+    c.setRecordNumber(150);
+    std::vector<std::pair<Bookmark, int>> marks;
+    for (int i = 0; i < 5; ++i) {
+        marks.push_back({c.bookmark(), chiave(c)});
+        c.next();
+    }
+    for (auto it = marks.rbegin(); it != marks.rend(); ++it) {
+        ASSERT_TRUE(c.gotoBookmark(it->first));
+        EXPECT_EQ(chiave(c), it->second);
+    }
+    // The third row goes; its bookmark lies inside the current block's keys but finds nothing.
+    c.gotoBookmark(marks[2].first);
+    c.remove();
+    c.gotoBookmark(marks[1].first);
+    EXPECT_FALSE(c.gotoBookmark(marks[2].first));
+    EXPECT_FALSE(c.bookmarkValid(marks[2].first));
+    EXPECT_TRUE(c.gotoBookmark(marks[3].first));
+    EXPECT_EQ(chiave(c), marks[3].second);
+}
 
 TEST(CursorTest, EmptyTable) {
     Fixture f(0, true);

@@ -183,3 +183,54 @@ TTestSettingsRoot::TTestSettingsRoot(const QString& folder) : previous_(SetSetti
 TTestSettingsRoot::~TTestSettingsRoot() {
     SetSettingsRoot(previous_);
 }
+
+// ---- window calls
+
+namespace {
+QString RectText(const TRect* r) {
+    if (!r) return QStringLiteral("all");
+    return QStringLiteral("%1,%2,%3,%4").arg(r->Left).arg(r->Top).arg(r->Right).arg(r->Bottom);
+}
+} // namespace
+
+class TTestWindowCalls::Service : public IWindowCalls {
+public:
+    explicit Service(TTestWindowCalls& owner) : owner_(owner), real_(NewQtWindowCalls()) {}
+    void InvalidateRect(TWinControl* c, const TRect* r) override {
+        Note(c, QStringLiteral("invalidate ") + RectText(r));
+        real_->InvalidateRect(c, r);
+    }
+    void ValidateRect(TWinControl* c, const TRect* r) override {
+        Note(c, QStringLiteral("validate ") + RectText(r));
+        real_->ValidateRect(c, r);
+    }
+    void ScrollWindow(TWinControl* c, int dx, int dy, const TRect* scroll,
+                      const TRect* clip) override {
+        Note(c, QStringLiteral("scroll %1,%2 ").arg(dx).arg(dy) + RectText(scroll));
+        real_->ScrollWindow(c, dx, dy, scroll, clip);
+    }
+    void SetRedraw(TWinControl* c, bool redraw) override {
+        Note(c, redraw ? QStringLiteral("redraw on") : QStringLiteral("redraw off"));
+        real_->SetRedraw(c, redraw);
+    }
+
+private:
+    void Note(const TWinControl* c, const QString& entry) {
+        if (c == owner_.watched_) owner_.log_ << entry;
+    }
+    TTestWindowCalls& owner_;
+    std::unique_ptr<IWindowCalls> real_;
+};
+
+TTestWindowCalls::TTestWindowCalls(const TWinControl* Watched)
+    : watched_(Watched), previous_(SetWindowCallsService(std::make_unique<Service>(*this))) {}
+
+TTestWindowCalls::~TTestWindowCalls() {
+    SetWindowCallsService(std::move(previous_));
+}
+
+QStringList TTestWindowCalls::Take() {
+    QStringList taken;
+    taken.swap(log_);
+    return taken;
+}

@@ -8,6 +8,7 @@
 #include "platform/messagebox.h"
 #include "platform/services.h"
 #include "platform/timer.h"
+#include "platform/windowcalls.h"
 
 #include <QDateTime>
 #include <QString>
@@ -114,4 +115,29 @@ public:
 
 private:
     QString previous_;
+};
+
+// Records the window calls of one control (invalidations, validations, pixel scrolls, redraw
+// switches) as text and passes every call on to the real window, so that painting stays true:
+//     "invalidate 0,18,613,35"   the client rectangle left,top,right,bottom ("all" for the whole)
+//     "validate all"
+//     "scroll 0,-17 0,18,613,349" dx,dy and the scrolled rectangle
+//     "redraw off" / "redraw on"
+class TTestWindowCalls {
+public:
+    explicit TTestWindowCalls(const TWinControl* Watched);
+    ~TTestWindowCalls();
+    TTestWindowCalls(const TTestWindowCalls&) = delete;
+    TTestWindowCalls& operator=(const TTestWindowCalls&) = delete;
+
+    const QStringList& Log() const { return log_; }
+    // The log so far, emptied.
+    QStringList Take();
+    void Clear() { log_.clear(); }
+
+private:
+    class Service;
+    const TWinControl* watched_;
+    QStringList log_;
+    std::unique_ptr<IWindowCalls> previous_;
 };
