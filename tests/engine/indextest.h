@@ -16,6 +16,13 @@ namespace ravelda::engine::test {
 
 using IndexRows = std::vector<std::vector<std::uint8_t>>;
 
+// Tests that read files with pxlib too.
+class PxlibTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { PX_boot(); }
+    static void TearDownTestSuite() { PX_shutdown(); }
+};
+
 // The rows of the table's i-th secondary index as stored, in index order (their block chain).
 inline IndexRows storedIndexRows(const std::filesystem::path& table, std::size_t i) {
     auto t = Table::open(table, OpenOptions{OpenMode::ReadOnly, 0});
@@ -61,8 +68,7 @@ inline IndexRows pxlibRecords(const std::filesystem::path& file) {
 inline void expectPxlibReadsTheIndexes(const std::filesystem::path& table) {
     const auto infos = Table::open(table, OpenOptions{OpenMode::ReadOnly, 0})->secondaryIndexes();
     for (std::size_t i = 0; i < infos.size(); ++i)
-        EXPECT_EQ(pxlibRecords(table.parent_path() / infos[i].file),
-                  storedIndexRows(table, i))
+        EXPECT_EQ(pxlibRecords(table.parent_path() / infos[i].file), storedIndexRows(table, i))
             << infos[i].file;
 }
 

@@ -144,11 +144,7 @@ SecondaryIndexDefinition definitionOf(const SecondaryIndexInfo& info) {
     return d;
 }
 
-class SecondaryFixtures : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { PX_boot(); }
-    static void TearDownTestSuite() { PX_shutdown(); }
-};
+using SecondaryFixtures = PxlibTest;
 
 } // namespace
 

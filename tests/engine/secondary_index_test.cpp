@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <tuple>
@@ -23,16 +22,6 @@ using ravelda::test::TempDir;
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes readFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const std::filesystem::path& p, const Bytes& b) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
 
 SecondaryIndexDefinition indexOn(std::vector<std::string> fields, std::string name = "",
                                  bool caseInsensitive = false) {
@@ -63,6 +52,11 @@ std::vector<int> idsInIndexOrder(const std::filesystem::path& table, std::size_t
     return ids;
 }
 
+std::vector<Value> keysRowFor(int k, int variant) {
+    return keysRow(numberedName(k), std::to_string(2020 + (k + variant) % 5), 1 + k % 3,
+                   (k * 7 + variant) % 50);
+}
+
 // A Keys table of 1 KiB blocks (25 rows each) indexed on Anno and on (Registro, Chiave).
 struct IndexedKeys {
     TempDir dir;
@@ -71,6 +65,13 @@ struct IndexedKeys {
         Table::addSecondaryIndex(path, indexOn({"Anno"}));
         Table::addSecondaryIndex(path, indexOn({"Registro", "Chiave"}, "RegChiave"));
     }
+    // Rows 0 .. count - 1 in one write.
+    void fill(int count) {
+        std::vector<std::vector<Value>> rows;
+        for (int i = 0; i < count; ++i)
+            rows.push_back(keysRowFor(i, 0));
+        Table::open(path)->insertRows(rows);
+    }
     void expectExact(const std::string& phase) {
         SCOPED_TRACE(phase);
         EXPECT_EQ(problems(path), "");
@@ -78,16 +79,7 @@ struct IndexedKeys {
     }
 };
 
-std::vector<Value> keysRowFor(int k, int variant) {
-    return keysRow(numberedName(k), std::to_string(2020 + (k + variant) % 5), 1 + k % 3,
-                   (k * 7 + variant) % 50);
-}
-
-class SecondaryIndexTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { PX_boot(); }
-    static void TearDownTestSuite() { PX_shutdown(); }
-};
+using SecondaryIndexTest = PxlibTest;
 
 } // namespace
 
@@ -240,10 +232,9 @@ TEST_F(SecondaryIndexTest, RowsFollowEveryKindOfWrite) {
 
 TEST_F(SecondaryIndexTest, AnEmptiedTableEmptiesItsIndexes) {
     IndexedKeys k;
+    k.fill(60);
     auto t = Table::open(k.path);
     Cursor c(*t);
-    for (int i = 0; i < 60; ++i)
-        c.insert(keysRowFor(i, 0));
     c.first();
     while (c.hasRow())
         c.remove();
@@ -253,7 +244,7 @@ TEST_F(SecondaryIndexTest, AnEmptiedTableEmptiesItsIndexes) {
             auto file = k.dir / info.file;
             file.replace_extension(std::string(".") + kind +
                                    info.file.substr(info.file.size() - 2));
-            const Bytes bytes = readFile(file);
+            const Bytes bytes = readBytes(file);
             ASSERT_GE(bytes.size(), 4u);
             EXPECT_EQ(bytes.size(), le16(bytes.data() + hdr::HeaderSize)) << file;
         }
@@ -266,20 +257,15 @@ TEST_F(SecondaryIndexTest, AnEmptiedTableEmptiesItsIndexes) {
 // the change count of the table's index, as the host application's own indexes do.
 TEST_F(SecondaryIndexTest, ChangeCountsMoveWithTheRows) {
     IndexedKeys k;
-    {
-        auto t = Table::open(k.path);
-        Cursor c(*t);
-        for (int i = 0; i < 10; ++i)
-            c.insert(keysRowFor(i, 0));
-    }
+    k.fill(10);
     struct Counts {
         int rows, tree, follows;
     };
     auto counts = [&](const char* rows, const char* tree) {
-        const Bytes x = readFile(k.dir / rows), y = readFile(k.dir / tree);
+        const Bytes x = readBytes(k.dir / rows), y = readBytes(k.dir / tree);
         return Counts{x[hdr::ChangeCount1], y[hdr::PxChange], x[hdr::PrimaryChange]};
     };
-    auto primary = [&] { return static_cast<int>(readFile(k.dir / "Keys.PX")[hdr::PxChange]); };
+    auto primary = [&] { return static_cast<int>(readBytes(k.dir / "Keys.PX")[hdr::PxChange]); };
     auto edit = [](int field, Value v) {
         return [=](Cursor& c) {
             c.first();
@@ -327,9 +313,9 @@ TEST_F(SecondaryIndexTest, ChangeCountsMoveWithTheRows) {
 TEST_F(SecondaryIndexTest, IndexesTheEngineCannotKeepLeaveTheTableReadOnly) {
     auto patch = [](int offset, std::uint8_t value) {
         return [=](const std::filesystem::path& dir) {
-            Bytes x = readFile(dir / "Keys.X02");
+            Bytes x = readBytes(dir / "Keys.X02");
             x[static_cast<std::size_t>(offset)] = value;
-            writeFile(dir / "Keys.X02", x);
+            writeBytes(dir / "Keys.X02", x);
         };
     };
     struct Case {
@@ -357,11 +343,11 @@ TEST_F(SecondaryIndexTest, IndexesTheEngineCannotKeepLeaveTheTableReadOnly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         IndexedKeys k;
-        Cursor(*Table::open(k.path)).insert(keysRowFor(1, 0));
+        k.fill(1);
         c.damage(k.dir.path());
         std::map<std::string, Bytes> before;
         for (const auto& e : std::filesystem::directory_iterator(k.dir.path()))
-            before[e.path().filename().string()] = readFile(e.path());
+            before[e.path().filename().string()] = readBytes(e.path());
         auto t = Table::open(k.path);
         EXPECT_FALSE(t->canModify());
         EXPECT_NE(t->readOnlyReason().find(c.reason), std::string::npos) << t->readOnlyReason();
@@ -373,7 +359,7 @@ TEST_F(SecondaryIndexTest, IndexesTheEngineCannotKeepLeaveTheTableReadOnly) {
         }
         EXPECT_EQ(allRows(*t).size(), 1u); // the table itself reads on
         for (const auto& [name, bytes] : before)
-            EXPECT_EQ(readFile(k.dir / name), bytes) << name;
+            EXPECT_EQ(readBytes(k.dir / name), bytes) << name;
         EXPECT_EQ(problems(k.path).empty(), !c.checkReportsIt) << problems(k.path);
     }
 }
@@ -385,22 +371,17 @@ TEST_F(SecondaryIndexTest, AnIndexOutOfStepRefusesTheWrite) {
     for (const int rows : {60, 7000}) {
         SCOPED_TRACE(rows);
         IndexedKeys k;
-        {
-            std::vector<std::vector<Value>> batch;
-            for (int i = 0; i < rows; ++i)
-                batch.push_back(keysRowFor(i, 0));
-            Table::open(k.path)->insertRows(batch);
-        }
+        k.fill(rows);
         // The hint of the first row of Anno's index names a wrong block.
-        Bytes x = readFile(k.dir / "Keys.X02");
+        Bytes x = readBytes(k.dir / "Keys.X02");
         const std::size_t headerSize = le16(x.data() + hdr::HeaderSize);
         const std::size_t recordSize = le16(x.data() + hdr::RecordSize);
         const std::size_t hint = headerSize + blk::Records + recordSize - 2;
         putPxShort(x.data() + hint, static_cast<int>(pxShort(x.data() + hint)) + 1);
-        writeFile(k.dir / "Keys.X02", x);
+        writeBytes(k.dir / "Keys.X02", x);
         std::map<std::string, Bytes> before;
         for (const auto& e : std::filesystem::directory_iterator(k.dir.path()))
-            before[e.path().filename().string()] = readFile(e.path());
+            before[e.path().filename().string()] = readBytes(e.path());
         // The table row of that index row: its key follows the indexed Anno.
         const auto indexRow = storedIndexRows(k.path, 0).front();
         const auto* tabella = reinterpret_cast<const char*>(indexRow.data() + 4);
@@ -415,7 +396,7 @@ TEST_F(SecondaryIndexTest, AnIndexOutOfStepRefusesTheWrite) {
             EXPECT_NE(std::string(e.what()).find("Keys.X02"), std::string::npos) << e.what();
         }
         for (const auto& [name, bytes] : before)
-            EXPECT_EQ(readFile(k.dir / name), bytes) << name;
+            EXPECT_EQ(readBytes(k.dir / name), bytes) << name;
         EXPECT_NE(problems(k.path).find("names block"), std::string::npos) << problems(k.path);
     }
 }

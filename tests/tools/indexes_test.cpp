@@ -8,14 +8,11 @@
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
+using ravelda::test::contains;
 using ravelda::test::runTool;
 using ravelda::test::writeText;
 
 namespace {
-
-bool contains(const std::string& s, const std::string& part) {
-    return s.find(part) != std::string::npos;
-}
 
 class ToolIndexes : public ::testing::Test {
 protected:
