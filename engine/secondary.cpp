@@ -41,6 +41,7 @@ void SecondaryIndex::load() {
         judge(readHeader(db, HeaderOf::IndexRows), readHeader(px, HeaderOf::IndexTree));
     } catch (const Error& e) {
         damage = e.problem();
+        info.fields.clear();
         info.problem = "the secondary index " + info.file + " cannot be read: " + e.problem();
     }
 }

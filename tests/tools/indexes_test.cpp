@@ -59,6 +59,7 @@ TEST_F(ToolIndexes, AnIndexMissingItsTreeIsReportedAndKeepsTheTableReadOnly) {
     const std::string reason = "the secondary index Keys.X02 has no tree (.Y02) beside it";
     auto r = runTool({"info", keys});
     EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "    Keys.X02       " + reason + "\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "Writable:     no (" + reason + ")\n")) << r.out;
     r = runTool({"check", keys});
     EXPECT_EQ(r.exitCode, 1);
