@@ -233,6 +233,11 @@ public:
     const QString& GroupFieldName() const { return groupFieldName_; }
     void SetGroupFieldName(const QString& Value);
 
+    // The canvas the grid paints on: during a paint pass its memory bitmap, where handlers of the
+    // paint events draw too.
+    TCanvas* Canvas() const;
+    TCanvas* PaintCanvas() const;
+
     // ---- Geometry the other parts use.
     int TitleOffset() const;
     int IndicatorOffset() const;
@@ -371,8 +376,6 @@ protected:
     void WMKillFocus() override;
 
     // ---- Painting (wwdbigrd_paint.cpp, _lines.cpp, _fills.cpp, _cells.cpp, _footer.cpp).
-    // The canvas of the paint pass under way (the memory bitmap).
-    TCanvas* PaintCanvas() const;
     // Paints one cell: colours, fonts, events, text or content, its row line.
     virtual void DrawGridCell(int ACol, int ARow, TRect ARect, TGridDrawState AState);
     void DrawTitleCell(int ACol, const TRect& ARect, bool GroupPart);

@@ -30,6 +30,10 @@ TCanvas* TwwCustomDBGrid::PaintCanvas() const {
     return s_->paintCanvas;
 }
 
+TCanvas* TwwCustomDBGrid::Canvas() const {
+    return s_->paintCanvas ? s_->paintCanvas : TCustomGrid::Canvas();
+}
+
 void TwwCustomDBGrid::PaintWindow(QPainter& painter, const TRect& updateRect) {
     // The footer band lies below the client rectangle the rows use, but is painted here too.
     const int width = ClientWidth();

@@ -47,6 +47,8 @@ TWindowScrollBars::TWindowScrollBars(TWinControl* Owner) : owner_(Owner) {
     for (int bar : {SB_HORZ, SB_VERT}) {
         auto* w = new QScrollBar(bar == SB_HORZ ? Qt::Horizontal : Qt::Vertical, Owner->Handle());
         w->setFocusPolicy(Qt::NoFocus);
+        // It paints all of itself: a change of the bar repaints nothing of the control below.
+        w->setAttribute(Qt::WA_OpaquePaintEvent);
         w->setTracking(false);
         w->hide();
         QObject::connect(w, &QAbstractSlider::actionTriggered, w, [this, bar](int action) {

@@ -687,10 +687,13 @@ void TWinControl::PaintHandler(QPainter& painter, const QRect& updateRect) {
     }
     painter.save();
     painter.translate(in.Left, in.Top);
-    const TRect client = ClientRect();
+    // The whole area inside the frame and bars: a control that keeps a band of it out of its
+    // client rectangle (a grid's footer) still paints that band.
+    const TRect client = TWinControl::ClientRect();
     TRect update;
     IntersectRect(update, client, TRect::fromQRect(updateRect.translated(-in.Left, -in.Top)));
     painter.setClipRect(client.toQRect());
+    WindowCallsService().Painted(this, TRect::fromQRect(updateRect.translated(-in.Left, -in.Top)));
     PaintWindow(painter, update);
     PaintControls(painter, update);
     painter.restore();

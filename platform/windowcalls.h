@@ -21,6 +21,11 @@ public:
                               const TRect* Clip) = 0;
     // Redraw goes off at the first suspension and on again at the last resumption.
     virtual void SetRedraw(TWinControl* Control, bool Redraw) = 0;
+    // Told of every paint of a control's window, with the client rectangle it paints.
+    virtual void Painted(TWinControl* Control, const TRect& Rect) {
+        (void)Control;
+        (void)Rect;
+    }
 };
 
 std::unique_ptr<IWindowCalls> SetWindowCallsService(std::unique_ptr<IWindowCalls> Service);

@@ -213,6 +213,9 @@ public:
         Note(c, redraw ? QStringLiteral("redraw on") : QStringLiteral("redraw off"));
         real_->SetRedraw(c, redraw);
     }
+    void Painted(TWinControl* c, const TRect& r) override {
+        Note(c, QStringLiteral("paint ") + RectText(&r));
+    }
 
 private:
     void Note(const TWinControl* c, const QString& entry) {

@@ -123,6 +123,7 @@ private:
 //     "validate all"
 //     "scroll 0,-17 0,18,613,349" dx,dy and the scrolled rectangle
 //     "redraw off" / "redraw on"
+//     "paint 0,324,613,349"      a paint of the window, with the client rectangle it paints
 class TTestWindowCalls {
 public:
     explicit TTestWindowCalls(const TWinControl* Watched);
