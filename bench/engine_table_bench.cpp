@@ -225,15 +225,45 @@ void BM_ScanPxlib(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanPxlib)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-// Insert of a new key at a random place, on a copy of the n-row table.
-void insertBench(benchmark::State& state, bool sync) {
+// The n-row table with a secondary index on Anno (Keys.X02/.Y02), built on first use.
+fs::path indexedKeysTable(std::int64_t n) {
+    fs::path p = BenchDir() / ("keys" + std::to_string(n) + "-indexed.DB");
+    fs::path rows = p;
+    rows.replace_extension(".X02");
+    if (fs::exists(rows)) {
+        OpenOptions ro;
+        ro.mode = OpenMode::ReadOnly;
+        if (Table::open(p, ro)->recordCount() == n) return p;
+    }
+    for (const char* ext : {".X02", ".Y02"}) {
+        fs::path stale = p;
+        fs::remove(stale.replace_extension(ext));
+    }
+    for (const char* ext : {".DB", ".PX"}) {
+        fs::path from = keysTable(n), to = p;
+        fs::copy_file(from.replace_extension(ext), to.replace_extension(ext),
+                      fs::copy_options::overwrite_existing);
+    }
+    gSkipSync = true;
+    Table::addSecondaryIndex(p, SecondaryIndexDefinition{{"Anno"}, "", false});
+    gSkipSync = false;
+    return p;
+}
+
+// Insert of a new key at a random place, on a copy of the n-row table (with or without its
+// secondary index on Anno).
+void insertBench(benchmark::State& state, bool sync, bool indexed) {
     std::int64_t n = state.range(0);
     fs::path copy = BenchDir() / "insert-copy.DB";
-    for (const char* ext : {".DB", ".PX"}) {
-        fs::path from = keysTable(n), to = copy;
+    const fs::path source = indexed ? indexedKeysTable(n) : keysTable(n);
+    for (const char* ext : {".DB", ".PX", ".X02", ".Y02"}) {
+        fs::path from = source, to = copy;
         from.replace_extension(ext);
         to.replace_extension(ext);
-        fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+        if (fs::exists(from))
+            fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+        else
+            fs::remove(to);
     }
     auto table = Table::open(copy);
     auto cursor = table->cursor();
@@ -241,7 +271,8 @@ void insertBench(benchmark::State& state, bool sync) {
     std::int64_t extra = 0;
     gSkipSync = !sync;
     for (auto _ : state) {
-        // A new key just after a random existing Tabella, so it lands anywhere in the table.
+        // A new key just after a random existing Tabella, so it lands anywhere in the table (and
+        // anywhere in the index on Anno).
         KeysKey k = KeysKeyOf(static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(n)));
         cursor->insert({Value::text(k.tabella + "x" + std::to_string(extra++)), Value::text(k.anno),
                         Value::integer(k.registro), Value::integer(0)});
@@ -249,10 +280,16 @@ void insertBench(benchmark::State& state, bool sync) {
     gSkipSync = false;
 }
 void BM_InsertNoSync(benchmark::State& state) {
-    insertBench(state, false);
+    insertBench(state, false, false);
 }
 void BM_InsertSynced(benchmark::State& state) {
-    insertBench(state, true);
+    insertBench(state, true, false);
+}
+void BM_InsertIndexedNoSync(benchmark::State& state) {
+    insertBench(state, false, true);
+}
+void BM_InsertIndexedSynced(benchmark::State& state) {
+    insertBench(state, true, true);
 }
 BENCHMARK(BM_InsertNoSync)
     ->Arg(1000)
@@ -260,7 +297,10 @@ BENCHMARK(BM_InsertNoSync)
     ->Arg(100000)
     ->Arg(1000000)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_InsertSynced)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InsertSynced)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+// The same inserts into the 10^5-row table with one secondary index, beside the two above.
+BENCHMARK(BM_InsertIndexedNoSync)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InsertIndexedSynced)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

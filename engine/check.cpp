@@ -2,6 +2,7 @@
 
 #include "engine/bytes.h"
 #include "engine/error.h"
+#include "engine/secondary.h"
 #include "engine/tablestate.h"
 
 #include <cstring>
@@ -13,10 +14,13 @@ namespace {
 
 constexpr std::size_t kMaxProblems = 200;
 
+// Checks one store: the table's .DB and .PX, or a secondary index's rows and tree.
 struct Checker {
-    Checker(Table::State& st, std::vector<CheckProblem>& o) : s(st), out(o) {}
-    Table::State& s;
+    Checker(Store& st, std::vector<CheckProblem>& o)
+        : s(st), out(o), table(&st == &st.table ? &st.table : nullptr) {}
+    Store& s;
     std::vector<CheckProblem>& out;
+    Table::State* table; // when the store is the table's own: its blobs and counter too
 
     void problem(const std::filesystem::path& file, const std::string& what) {
         if (out.size() < kMaxProblems) out.push_back(CheckProblem{file, what});
@@ -38,7 +42,7 @@ struct Checker {
         Bytes lastRecord;
         std::int64_t maxAutoInc = 0;
         int autoIncField = -1;
-        for (std::size_t i = 0; i < s.fields.size(); ++i)
+        for (std::size_t i = 0; table && i < s.fields.size(); ++i)
             if (s.fields[i].type == FieldType::AutoInc) autoIncField = static_cast<int>(i);
         while (n) {
             if (n > h.totalBlocks()) {
@@ -78,16 +82,16 @@ struct Checker {
                                               " (record " + std::to_string(i + 1) + ")");
                 }
                 lastRecord.assign(r, r + s.recordSize);
-                for (std::size_t f = 0; f < s.fields.size(); ++f) {
+                for (std::size_t f = 0; table && f < s.fields.size(); ++f) {
                     if (!isBlobType(s.fields[f].type)) continue;
                     try {
-                        s.decodeValue(static_cast<int>(f), r);
+                        table->decodeValue(static_cast<int>(f), r);
                     } catch (const Error& e) {
                         problem(e.file(), "row " + std::to_string(rows + 1) + ": " + e.problem());
                     }
                 }
                 if (autoIncField >= 0) {
-                    const Value v = s.decodeValue(autoIncField, r);
+                    const Value v = table->decodeValue(autoIncField, r);
                     if (!v.isNull() && v.asInteger() > maxAutoInc) maxAutoInc = v.asInteger();
                 }
                 ++rows;
@@ -239,35 +243,96 @@ struct Checker {
     }
 
     void checkVal() {
-        if (s.valPath.empty()) return;
-        if (!s.checksError.empty()) {
-            problem(s.valPath, s.checksError);
+        const Table::State& t = *table;
+        if (t.valPath.empty()) return;
+        if (!t.checksError.empty()) {
+            problem(t.valPath, t.checksError);
             return;
         }
         try {
-            File v = File::open(s.valPath, false);
+            File v = File::open(t.valPath, false);
             std::uint8_t b0 = 0;
-            if (v.readAt(0, &b0, 1) == 1 && b0 != s.dbh.u8(hdr::ChangeCount2))
-                problem(s.valPath, "does not belong to the table's current state (change count " +
+            if (v.readAt(0, &b0, 1) == 1 && b0 != t.dbh.u8(hdr::ChangeCount2))
+                problem(t.valPath, "does not belong to the table's current state (change count " +
                                        std::to_string(b0) + ", the table says " +
-                                       std::to_string(s.dbh.u8(hdr::ChangeCount2)) + ")");
+                                       std::to_string(t.dbh.u8(hdr::ChangeCount2)) + ")");
         } catch (const Error& e) {
-            problem(s.valPath, e.problem());
+            problem(t.valPath, e.problem());
+        }
+    }
+
+    // A secondary index against the table: the rows it holds are exactly those the table calls
+    // for, in order, each naming the block of its table row.
+    void checkRows(SecondaryIndex& ix) {
+        const std::vector<Bytes> expected = expectedRows(ix);
+        std::uint64_t at = 0;
+        std::string found;
+        for (const DataBlock& d : chain) {
+            const BlockPtr b = s.dbBlock(d.n);
+            for (int i = 0; i < d.count && found.empty(); ++i, ++at) {
+                const std::uint8_t* r = recordAt(*b, s.recordSize, i);
+                const std::string row = "row " + std::to_string(at + 1) + " of the index";
+                if (at >= expected.size())
+                    found = row + " has no table row";
+                else if (std::memcmp(r, expected[at].data(), expected[at].size()) == 0)
+                    continue;
+                else if (s.compareRecords(r, expected[at].data()) == 0)
+                    found = row + " names block " + std::to_string(ix.hintOf(r)) +
+                            ", its table row is in block " +
+                            std::to_string(ix.hintOf(expected[at].data()));
+                else
+                    found = row + " is not the one the table calls for";
+            }
+        }
+        if (found.empty() && at != expected.size())
+            found = "the index holds " + std::to_string(at) + " rows, the table " +
+                    std::to_string(expected.size());
+        if (!found.empty()) problem(s.dbPath, "does not match the table: " + found);
+    }
+
+    // The store's rows and its tree.
+    void run() {
+        try {
+            checkData();
+            checkIndex();
+        } catch (const Error& e) {
+            problem(e.file().empty() ? s.dbPath : e.file(), e.problem());
         }
     }
 };
+
+// Each secondary index the table has: read, and where it can be kept exact, checked as a keyed
+// file of its own and, when the table itself is sound, against the table's rows.
+void checkSecondaries(Table::State& t, std::vector<CheckProblem>& out) {
+    const bool tableSound = out.empty();
+    for (const auto& ix : t.secondaries) {
+        if (!ix->damage.empty()) {
+            out.push_back({ix->dbPath, ix->damage});
+            continue;
+        }
+        if (ix->dbPath.empty() || ix->pxPath.empty()) {
+            out.push_back({ix->dbPath.empty() ? ix->pxPath : ix->dbPath, ix->info.problem});
+            continue;
+        }
+        if (!ix->maintainable()) continue; // a layout this engine does not know
+        Checker c(*ix, out);
+        c.run();
+        if (out.size() >= kMaxProblems) return;
+        if (!tableSound) continue;
+        try {
+            c.checkRows(*ix);
+        } catch (const Error& e) {
+            c.problem(e.file().empty() ? ix->dbPath : e.file(), e.problem());
+        }
+    }
+}
 
 } // namespace
 
 std::vector<CheckProblem> checkState(Table::State& s) {
     std::vector<CheckProblem> out;
-    Checker c(s, out);
-    try {
-        c.checkData();
-        c.checkIndex();
-    } catch (const Error& e) {
-        c.problem(e.file().empty() ? s.dbPath : e.file(), e.problem());
-    }
+    Checker(s, out).run();
+    checkSecondaries(s, out);
     return out;
 }
 
@@ -280,9 +345,9 @@ std::vector<CheckProblem> checkTable(const std::filesystem::path& dbPath, bool* 
         Table::State& s = table->state();
         s.lockShared();
         Checker c(s, out);
+        c.run();
+        checkSecondaries(s, out);
         try {
-            c.checkData();
-            c.checkIndex();
             c.checkVal();
         } catch (const Error& e) {
             c.problem(e.file().empty() ? dbPath : e.file(), e.problem());

@@ -119,6 +119,17 @@ int Collation::compare(const std::uint8_t* a, const std::uint8_t* b, int n) cons
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
+int Collation::compareCaseless(const std::uint8_t* a, const std::uint8_t* b, int n) const {
+    if (!byteOrder_)
+        for (int i = 0; i < n; ++i) {
+            const unsigned wa = a[i] ? primary_[a[i]] : 0;
+            const unsigned wb = b[i] ? primary_[b[i]] : 0;
+            if (wa != wb) return wa < wb ? -1 : 1;
+            if (a[i] == 0) break;
+        }
+    return compareFolded(a, b, n);
+}
+
 int Collation::compareFolded(const std::uint8_t* a, const std::uint8_t* b, int n) const {
     for (int i = 0; i < n; ++i) {
         const unsigned wa = a[i] ? folded_[a[i]] : 0;

@@ -20,6 +20,10 @@ public:
 
     // Compares two Alpha fields of n bytes (NUL padded).
     int compare(const std::uint8_t* a, const std::uint8_t* b, int n) const;
+    // Compares two Alpha fields of n bytes as a case-insensitive index orders them: letters
+    // that differ only in case are equal (the international orders also weigh the base letter
+    // first, as compare() does).
+    int compareCaseless(const std::uint8_t* a, const std::uint8_t* b, int n) const;
     // Compares the first n bytes of a field with a probe of n bytes ignoring case (and, for
     // international orders, accents): used by case-insensitive locate.
     int compareFolded(const std::uint8_t* a, const std::uint8_t* b, int n) const;

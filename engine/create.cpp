@@ -1,5 +1,7 @@
 // Creating empty tables: the .DB header, an empty .PX for keyed tables, an empty .MB when there
 // are blob fields, and a .VAL holding the pictures.
+#include "engine/newfiles.h"
+
 #include "engine/ascii.h"
 #include "engine/bytes.h"
 #include "engine/codepage.h"
@@ -42,8 +44,11 @@ std::size_t roundHeader(std::size_t used) {
     return (used + 0x7FF) / 0x800 * 0x800;
 }
 
+} // namespace
+
 Bytes buildDbHeader(const std::vector<FieldDef>& fields, int keyCount, const CreateOptions& o,
-                    int sortCode, const std::string& sortName, const std::string& tableName) {
+                    int sortCode, const std::string& sortName, const std::string& tableName,
+                    const std::vector<int>& fieldNumbers, const std::string& indexName) {
     const int version = o.version;
     const bool dataHeader = version >= 5;
     const std::size_t nameLen = static_cast<std::size_t>(tableNameLength(version));
@@ -52,7 +57,7 @@ Bytes buildDbHeader(const std::vector<FieldDef>& fields, int keyCount, const Cre
     for (const auto& f : fields)
         used += f.name.size() + 1;
     const std::size_t fieldNumbersAt = used;
-    used += 2 * n + sortName.size() + 1;
+    used += 2 * n + sortName.size() + 1 + (indexName.empty() ? 0 : indexName.size() + 1);
     const std::size_t headerSize = roundHeader(used);
     Bytes raw(headerSize, 0);
     int recordSize = 0;
@@ -94,10 +99,14 @@ Bytes buildDbHeader(const std::vector<FieldDef>& fields, int keyCount, const Cre
         at += f.name.size() + 1;
     }
     for (std::size_t i = 0; i < n; ++i) {
-        putLe16(raw.data() + at, static_cast<std::uint32_t>(i + 1));
+        putLe16(raw.data() + at,
+                static_cast<std::uint32_t>(fieldNumbers.empty() ? static_cast<int>(i) + 1
+                                                                : fieldNumbers[i]));
         at += 2;
     }
     std::copy(sortName.begin(), sortName.end(), raw.begin() + static_cast<std::ptrdiff_t>(at));
+    at += sortName.size() + 1;
+    std::copy(indexName.begin(), indexName.end(), raw.begin() + static_cast<std::ptrdiff_t>(at));
     return raw;
 }
 
@@ -130,6 +139,8 @@ Bytes buildPxHeader(const std::vector<FieldDef>& fields, int keyCount, const Cre
     return raw;
 }
 
+namespace {
+
 Bytes buildMbHeader() {
     // The header block of an empty blob file, with the constants the format fixes.
     Bytes raw(4096, 0);
@@ -143,11 +154,15 @@ Bytes buildMbHeader() {
     return raw;
 }
 
+} // namespace
+
 void writeFile(const std::filesystem::path& path, const Bytes& bytes) {
     File f = File::create(path, true);
     f.writeAt(0, bytes.data(), bytes.size());
     f.sync();
 }
+
+namespace {
 
 // Rewrites a file through a descriptor already open on it (and keeping its locks).
 void rewriteFile(File& f, const Bytes& bytes) {

@@ -20,10 +20,11 @@ public:
     UnsyncedWrites& operator=(const UnsyncedWrites&) = delete;
 };
 
-// Test seam: called at three points of every write, "locked" (the window's locks on the table's
+// Test seam: called at four points of every write, "locked" (the window's locks on the table's
 // files are held, the folder not yet looked at), "journaled" (the journal is on disk, the table
-// untouched) and "partly-written" (about half of the changed ranges are written). A crash test
-// ends the process there. nullptr (the default) calls nothing.
+// untouched), "partly-written" (about half of the changed ranges are written) and "written"
+// (every range written and synced, the journal not yet retired). A crash test ends the process
+// there. nullptr (the default) calls nothing.
 using WriteStageHook = void (*)(const char* stage);
 void setWriteStageHook(WriteStageHook hook);
 WriteStageHook writeStageHook();

@@ -76,7 +76,7 @@ int headerSizeOf(const std::vector<std::uint8_t>& fixedPart, const std::filesyst
 }
 
 Header parseHeader(std::vector<std::uint8_t> raw, const std::filesystem::path& file,
-                   bool expectIndex, std::uint64_t fileSize) {
+                   HeaderOf expected, std::uint64_t fileSize) {
     Header h;
     h.raw = std::move(raw);
     if (h.raw.size() < static_cast<std::size_t>(hdr::FixedSize))
@@ -86,15 +86,31 @@ Header parseHeader(std::vector<std::uint8_t> raw, const std::filesystem::path& f
     if (h.headerSize < hdr::FixedSize || static_cast<std::size_t>(h.headerSize) > h.raw.size())
         corrupt(file, "header size " + std::to_string(h.headerSize) + " is invalid");
     const int type = p[hdr::FileType];
-    if (expectIndex) {
+    // A tree (.PX, .Ynn) holds index entries; the others hold rows with their field names.
+    const bool expectIndex = expected == HeaderOf::PrimaryIndex || expected == HeaderOf::IndexTree;
+    switch (expected) {
+    case HeaderOf::PrimaryIndex:
         if (type != 1)
             corrupt(file, "not a primary index (file type " + std::to_string(type) + ")");
         h.kind = FileKind::Index;
-    } else {
+        break;
+    case HeaderOf::IndexTree:
+        if (type != 4 && type != 7)
+            corrupt(file, "not a secondary index tree (file type " + std::to_string(type) + ")");
+        h.kind = FileKind::Index;
+        break;
+    case HeaderOf::IndexRows:
+        if (type != 3 && type != 5 && type != 6 && type != 8)
+            corrupt(file,
+                    "not the rows of a secondary index (file type " + std::to_string(type) + ")");
+        h.kind = FileKind::Keyed;
+        break;
+    case HeaderOf::Table:
         if (type == 1 || (type >= 3 && type <= 8))
             corrupt(file, "is an index file, not a table (file type " + std::to_string(type) + ")");
         if (type != 0 && type != 2) corrupt(file, "unknown file type " + std::to_string(type));
         h.kind = type == 0 ? FileKind::Keyed : FileKind::Unkeyed;
+        break;
     }
     h.version = p[hdr::Version];
     if (h.version < 3 || h.version > 0x0C)
@@ -114,6 +130,8 @@ Header parseHeader(std::vector<std::uint8_t> raw, const std::filesystem::path& f
         corrupt(file, "key field count " + std::to_string(h.keyFields) + " is invalid");
     if (!expectIndex && h.kind == FileKind::Keyed && h.keyFields == 0)
         corrupt(file, "keyed table without key fields");
+    if (expected == HeaderOf::IndexRows && h.keyFields >= h.numFields)
+        corrupt(file, "secondary index rows without a field besides their key");
     if (!expectIndex && h.kind == FileKind::Unkeyed && h.keyFields != 0)
         corrupt(file, "unkeyed table with key fields");
     h.sortOrderCode = p[hdr::SortOrder];
@@ -204,9 +222,27 @@ Header parseHeader(std::vector<std::uint8_t> raw, const std::filesystem::path& f
             while (e < end && p[e] != 0)
                 ++e;
             h.sortOrderName.assign(reinterpret_cast<const char*>(p + at), e - at);
+            if (expected == HeaderOf::IndexRows && e < end) {
+                std::size_t n = ++e;
+                while (n < end && p[n] != 0)
+                    ++n;
+                h.indexName.assign(reinterpret_cast<const char*>(p + e), n - e);
+            }
         }
     }
     return h;
+}
+
+Header readHeader(const File& f, HeaderOf expected) {
+    std::vector<std::uint8_t> fixed(hdr::FixedSize);
+    const std::size_t got = f.readAt(0, fixed.data(), fixed.size());
+    fixed.resize(got);
+    const int size = headerSizeOf(fixed, f.path());
+    std::vector<std::uint8_t> raw(static_cast<std::size_t>(size));
+    if (f.readAt(0, raw.data(), raw.size()) != raw.size())
+        throw Error(Error::Kind::Corrupt, f.path(),
+                    "file ends inside its header (" + std::to_string(size) + " bytes)");
+    return parseHeader(std::move(raw), f.path(), expected, f.size());
 }
 
 } // namespace ravelda::engine

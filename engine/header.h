@@ -1,6 +1,7 @@
 #pragma once
 // The header of a .DB or .PX file: the raw bytes (kept, so that a writer changes only the
 // counters it maintains) and the facts parsed from them, validated.
+#include "engine/file.h"
 #include "engine/types.h"
 
 #include <cstdint>
@@ -19,6 +20,9 @@ inline constexpr int RecordSize = 0x00, HeaderSize = 0x02, FileType = 0x04, Bloc
                      ChangeCount1 = 0x2D, ChangeCount2 = 0x2E, Version = 0x39, MaxBlocks = 0x3A,
                      AutoInc = 0x49, FreeBlock = 0x4D, RealHeaderSize = 0x51, Encryption2 = 0x5C,
                      CodePage = 0x6A;
+// Secondary index rows (.Xnn, .XGn) only: the table field the index starts with, the .PX's
+// change count (0x2C) the rows were last written beside, and the index's flags.
+inline constexpr int IndexField = 0x15, PrimaryChange = 0x2F, IndexFlags = 0x55;
 inline constexpr int FixedSize = 0x58;
 } // namespace hdr
 
@@ -29,6 +33,10 @@ inline constexpr int Next = 0, Prev = 2, AddDataSize = 4, Records = 6;
 } // namespace blk
 
 enum class FileKind { Keyed = 0, Index = 1, Unkeyed = 2 };
+
+// What a file is opened as: a table's .DB or .PX, or a secondary index's rows (.Xnn, .XGn: a
+// keyed file of its own, laid out like a .DB) or their tree (.Ynn, .YGn: laid out like a .PX).
+enum class HeaderOf { Table, PrimaryIndex, IndexRows, IndexTree };
 
 struct Header {
     std::vector<std::uint8_t> raw; // headerSize bytes
@@ -42,6 +50,7 @@ struct Header {
     int sortOrderCode = 0;
     int codePage = 0;
     std::string sortOrderName;    // "" when the header has none (3.0)
+    std::string indexName;        // the label after the sort order (.XGn), "" when none
     std::vector<FieldDef> fields; // for a .PX: the key fields, names empty
     std::vector<int> fieldNumbers;
     bool encrypted = false;
@@ -72,7 +81,10 @@ int headerSizeOf(const std::vector<std::uint8_t>& fixedPart, const std::filesyst
 // Parses and validates a header (Error Corrupt / Unsupported naming the file).
 // fileSize bounds the checks against absurd counts.
 Header parseHeader(std::vector<std::uint8_t> raw, const std::filesystem::path& file,
-                   bool expectIndex, std::uint64_t fileSize);
+                   HeaderOf expected, std::uint64_t fileSize);
+
+// Reads and parses the header of an open file.
+Header readHeader(const File& file, HeaderOf expected);
 
 // Readable version name for a version ID.
 std::string versionName(int version);

@@ -1,4 +1,4 @@
-// Key comparison and navigation through the primary index (.PX).
+// Key comparison and navigation through a store's index (a .PX, or a secondary index's tree).
 #include "engine/bytes.h"
 #include "engine/error.h"
 #include "engine/tablestate.h"
@@ -13,39 +13,38 @@ int sign(int r) {
 }
 } // namespace
 
-int Table::State::compareKey(const std::uint8_t* record, const KeyProbe& probe) const {
-    if (probe.full && collation.byteOrder())
+int Store::compareField(int i, const std::uint8_t* a, const std::uint8_t* b, int len) const {
+    if (fields[static_cast<std::size_t>(i)].type != FieldType::Alpha)
+        return sign(std::memcmp(a, b, static_cast<std::size_t>(len)));
+    return i < caselessFields ? collation.compareCaseless(a, b, len) : collation.compare(a, b, len);
+}
+
+int Store::compareKey(const std::uint8_t* record, const KeyProbe& probe) const {
+    if (probe.full && collation.byteOrder() && caselessFields == 0)
         return sign(std::memcmp(record, probe.key.data(), static_cast<std::size_t>(keySize)));
     for (int i = 0; i < keyFields; ++i) {
         const int len = probe.lengths[static_cast<std::size_t>(i)];
         if (len == 0) continue;
         const int off = offsets[static_cast<std::size_t>(i)];
-        int r;
-        if (fields[static_cast<std::size_t>(i)].type == FieldType::Alpha)
-            r = collation.compare(record + off, probe.key.data() + off, len);
-        else
-            r = sign(
-                std::memcmp(record + off, probe.key.data() + off, static_cast<std::size_t>(len)));
+        const int r = compareField(i, record + off, probe.key.data() + off, len);
         if (r != 0) return r;
     }
     return 0;
 }
 
-int Table::State::compareRecords(const std::uint8_t* a, const std::uint8_t* b) const {
-    if (collation.byteOrder()) return sign(std::memcmp(a, b, static_cast<std::size_t>(keySize)));
+int Store::compareRecords(const std::uint8_t* a, const std::uint8_t* b) const {
+    if (collation.byteOrder() && caselessFields == 0)
+        return sign(std::memcmp(a, b, static_cast<std::size_t>(keySize)));
     for (int i = 0; i < keyFields; ++i) {
         const auto idx = static_cast<std::size_t>(i);
         const int off = offsets[idx];
-        const int len = storedSize(fields[idx]);
-        const int r = fields[idx].type == FieldType::Alpha
-                          ? collation.compare(a + off, b + off, len)
-                          : sign(std::memcmp(a + off, b + off, static_cast<std::size_t>(len)));
+        const int r = compareField(i, a + off, b + off, storedSize(fields[idx]));
         if (r != 0) return r;
     }
     return 0;
 }
 
-KeyProbe Table::State::fullProbe(const std::uint8_t* record) const {
+KeyProbe Store::fullProbe(const std::uint8_t* record) const {
     KeyProbe p;
     p.key.assign(record, record + keySize);
     for (int i = 0; i < keyFields; ++i)
@@ -54,31 +53,31 @@ KeyProbe Table::State::fullProbe(const std::uint8_t* record) const {
     return p;
 }
 
-unsigned Table::State::entryBlock(const std::uint8_t* e) const {
+unsigned Store::entryBlock(const std::uint8_t* e) const {
     return pxShort(e + keySize);
 }
-unsigned Table::State::entryCount(const std::uint8_t* e) const {
+unsigned Store::entryCount(const std::uint8_t* e) const {
     return pxShort(e + keySize + 2);
 }
 
-std::uint64_t Table::State::maxRows(int height) const {
+std::uint64_t Store::maxRows(int height) const {
     std::uint64_t m = static_cast<std::uint64_t>(perBlock);
     for (int h = 1; h < height && m <= 0xFFFFFFFFull; ++h)
         m *= static_cast<std::uint64_t>(pxPerBlock);
     return m;
 }
 
-std::uint64_t Table::State::entryTrueCount(const std::uint8_t* e, int height) {
+std::uint64_t Store::entryTrueCount(const std::uint8_t* e, int height) {
     // An entry of an index block at this height covers a subtree of height-1 levels below it;
     // its stored 16-bit count is exact only while such a subtree cannot hold 65536 rows.
     if (maxRows(height) <= 0xFFFF) return entryCount(e);
     return trueCount(entryBlock(e), height - 1);
 }
 
-std::uint64_t Table::State::trueCount(unsigned block, int height) {
-    if (countCacheGeneration != generation || txn.active) {
+std::uint64_t Store::trueCount(unsigned block, int height) {
+    if (countCacheGeneration != table.generation || table.writing) {
         countCache.clear();
-        countCacheGeneration = generation;
+        countCacheGeneration = table.generation;
     }
     auto it = countCache.find(block);
     if (it != countCache.end()) return it->second;
@@ -88,11 +87,11 @@ std::uint64_t Table::State::trueCount(unsigned block, int height) {
     std::uint64_t sum = 0;
     for (int i = 0; i < h.count; ++i)
         sum += entryTrueCount(entryAt(*b, i), height);
-    if (!txn.active) countCache[block] = sum;
+    if (!table.writing) countCache[block] = sum;
     return sum;
 }
 
-unsigned Table::State::findBlock(const KeyProbe& probe, bool strict, std::vector<IndexStep>* path) {
+unsigned Store::findBlock(const KeyProbe& probe, bool strict, std::vector<IndexStep>* path) {
     if (path) path->clear();
     if (!indexUsable || pxh->indexLevels() == 0) {
         // No index to follow: walk the chain (tables without a usable .PX are read-only).
@@ -147,7 +146,7 @@ unsigned Table::State::findBlock(const KeyProbe& probe, bool strict, std::vector
     return 0;
 }
 
-std::uint64_t Table::State::rowsBefore(const std::vector<IndexStep>& path) {
+std::uint64_t Store::rowsBefore(const std::vector<IndexStep>& path) {
     std::uint64_t sum = 0;
     int height = static_cast<int>(pxh->indexLevels());
     for (const IndexStep& step : path) {
@@ -159,7 +158,7 @@ std::uint64_t Table::State::rowsBefore(const std::vector<IndexStep>& path) {
     return sum;
 }
 
-bool Table::State::seekOrdinalByChain(std::uint64_t n, unsigned& block, int& index) {
+bool Store::seekOrdinalByChain(std::uint64_t n, unsigned& block, int& index) {
     unsigned b = dbh.firstBlock(), steps = 0;
     while (b) {
         const BlockPtr bytes = dbBlock(b);
@@ -177,7 +176,7 @@ bool Table::State::seekOrdinalByChain(std::uint64_t n, unsigned& block, int& ind
     return false;
 }
 
-bool Table::State::seekOrdinal(std::uint64_t n, unsigned& block, int& index) {
+bool Store::seekOrdinal(std::uint64_t n, unsigned& block, int& index) {
     if (!indexUsable || pxh->indexLevels() == 0) return seekOrdinalByChain(n, block, index);
     unsigned node = pxh->indexRoot();
     for (int height = static_cast<int>(pxh->indexLevels()); height >= 1; --height) {

@@ -158,7 +158,7 @@ void Table::State::writeBlob(const FieldDef& f, const Value& v, std::uint8_t* ou
     if (blockLen / kMbBlock > 0xFFFF)
         throw Error(Error::Kind::InvalidArgument, dbPath,
                     "blob of field '" + f.name + "' is too large");
-    const std::uint64_t off = (txn.mbSize + kMbBlock - 1) / kMbBlock * kMbBlock;
+    const std::uint64_t off = (mbSize + kMbBlock - 1) / kMbBlock * kMbBlock;
     if (off > 0xFFFFFF00u) throw Error(Error::Kind::Unsupported, mbPath, "the blob file is full");
     Bytes block(static_cast<std::size_t>(blockLen), 0);
     block[0] = 2;
@@ -166,8 +166,8 @@ void Table::State::writeBlob(const FieldDef& f, const Value& v, std::uint8_t* ou
     putLe32(block.data() + 3, static_cast<std::uint32_t>(payload.size()));
     putLe16(block.data() + 7, 1);
     std::memcpy(block.data() + 9, payload.data(), payload.size());
-    txn.mbWrites.emplace_back(off, std::move(block));
-    txn.mbSize = off + blockLen;
+    mbWrites.emplace_back(off, std::move(block));
+    mbSize = off + blockLen;
     putLe32(out + leader, static_cast<std::uint32_t>(off) | 0xFF);
     putLe32(out + leader + 4, static_cast<std::uint32_t>(payload.size()));
     putLe16(out + leader + 8, 1);

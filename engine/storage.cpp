@@ -5,6 +5,7 @@
 #include "engine/error.h"
 #include "engine/journal.h"
 #include "engine/scopeguard.h"
+#include "engine/secondary.h"
 #include "engine/tablefiles.h"
 #include "engine/tablestate.h"
 #include "engine/valfile.h"
@@ -44,19 +45,9 @@ void pollLock(TryFn tryFn, const std::filesystem::path& file, const char* what) 
     }
 }
 
-Bytes readHeaderBytes(const File& f) {
-    Bytes fixed(hdr::FixedSize);
-    const std::size_t got = f.readAt(0, fixed.data(), fixed.size());
-    fixed.resize(got);
-    const int size = headerSizeOf(fixed, f.path());
-    Bytes raw(static_cast<std::size_t>(size));
-    if (f.readAt(0, raw.data(), raw.size()) != raw.size())
-        throw Error(Error::Kind::Corrupt, f.path(),
-                    "file ends inside its header (" + std::to_string(size) + " bytes)");
-    return raw;
-}
-
 } // namespace
+
+Table::State::State() : Store(*this) {}
 
 Table::State::~State() {
     if (db.isOpen()) {
@@ -75,9 +66,15 @@ bool stillAt(const File& f, const std::filesystem::path& p) {
 } // namespace
 
 bool Table::State::filesUnchangedSince(const TableFiles& now) const {
-    return now.px == pxPath && now.mb == mbPath && now.val == valPath &&
-           now.secondaryIndexes == secondaryIndexes && stillAt(db, dbPath) &&
-           (!px.isOpen() || stillAt(px, pxPath)) && (!mb.isOpen() || stillAt(mb, mbPath));
+    if (!(now.px == pxPath && now.mb == mbPath && now.val == valPath &&
+          now.secondaryIndexes == secondaryIndexes && stillAt(db, dbPath) &&
+          (!px.isOpen() || stillAt(px, pxPath)) && (!mb.isOpen() || stillAt(mb, mbPath))))
+        return false;
+    for (const auto& ix : secondaries)
+        if ((ix->db.isOpen() && !stillAt(ix->db, ix->dbPath)) ||
+            (ix->px.isOpen() && !stillAt(ix->px, ix->pxPath)))
+            return false;
+    return true;
 }
 
 std::unique_ptr<Table::State> Table::State::openFiles(const std::filesystem::path& path,
@@ -130,6 +127,8 @@ std::unique_ptr<Table::State> Table::State::openFilesOnce(const std::filesystem:
         reason = "the file " + s->pxPath.string() + " is read-only";
     else if (!s->mbPath.empty() && !hasWriteBits(s->mbPath))
         reason = "the file " + s->mbPath.string() + " is read-only";
+    for (const auto& p : s->secondaryIndexes)
+        if (reason.empty() && !hasWriteBits(p)) reason = "the file " + p.string() + " is read-only";
     s->writableFiles = reason.empty();
     if (s->writableFiles) {
         try {
@@ -143,6 +142,7 @@ std::unique_ptr<Table::State> Table::State::openFilesOnce(const std::filesystem:
     if (!s->db.isOpen()) s->db = File::open(path, false);
     if (!s->pxPath.empty()) s->px = File::open(s->pxPath, s->writableFiles);
     if (!s->mbPath.empty()) s->mb = File::open(s->mbPath, s->writableFiles);
+    s->openSecondaries();
     s->readOnlyReason = reason;
 
     if (options.mode == OpenMode::Exclusive) {
@@ -166,10 +166,10 @@ void Table::State::loadOpened() {
 }
 
 void Table::State::readHeaders(Header& dbOut, std::optional<Header>& pxOut) {
-    dbOut = parseHeader(readHeaderBytes(db), dbPath, false, db.size());
+    dbOut = readHeader(db, HeaderOf::Table);
     pxOut.reset();
     if (px.isOpen() && dbOut.kind == FileKind::Keyed) {
-        Header p = parseHeader(readHeaderBytes(px), pxPath, true, px.size());
+        Header p = readHeader(px, HeaderOf::PrimaryIndex);
         if (p.numFields != dbOut.keyFields)
             throw Error(Error::Kind::Corrupt, pxPath,
                         "index has " + std::to_string(p.numFields) + " key fields, the table " +
@@ -207,19 +207,8 @@ void Table::State::loadStructure(bool initial) {
     pxh = std::move(p);
     if (initial) {
         fields = dbh.fields;
-        recordSize = dbh.recordSize;
         keyFields = dbh.kind == FileKind::Keyed ? dbh.keyFields : 0;
-        int off = 0;
-        for (const auto& f : fields) {
-            offsets.push_back(off);
-            off += storedSize(f);
-        }
-        keySize = keyFields > 0 ? offsets[static_cast<std::size_t>(keyFields - 1)] +
-                                      storedSize(fields[static_cast<std::size_t>(keyFields - 1)])
-                                : 0;
-        perBlock = (dbh.blockSize - 6) / recordSize;
-        for (int i = 0; i < keyFields; ++i)
-            if (fields[static_cast<std::size_t>(i)].type == FieldType::Alpha) keyHasAlpha = true;
+        setLayout();
         // Tables from before code pages were recorded come from DOS.
         codePage = options.codePage
                        ? options.codePage
@@ -248,16 +237,20 @@ void Table::State::loadStructure(bool initial) {
         blobFileMissing =
             !mb.isOpen() && std::any_of(fields.begin(), fields.end(),
                                         [](const FieldDef& f) { return isBlobType(f.type); });
+    }
+    resetCaches();
+    loadSecondaries();
+    if (initial) {
+        const auto unkept = std::find_if(secondaries.begin(), secondaries.end(),
+                                         [](const auto& ix) { return !ix->maintainable(); });
         if (readOnlyReason.empty()) {
             if (blobFileMissing)
                 readOnlyReason = "the blob file (.MB) of " + dbPath.string() +
                                  " is missing: blob fields stored in it read as empty";
             else if (keyFields > 0 && !px.isOpen())
                 readOnlyReason = "the primary index (.PX) of " + dbPath.string() + " is missing";
-            else if (!secondaryIndexes.empty())
-                readOnlyReason = "the table has secondary indexes (" +
-                                 secondaryIndexes.front().filename().string() +
-                                 "…), which this engine does not maintain";
+            else if (unkept != secondaries.end())
+                readOnlyReason = (*unkept)->info.problem;
             else if (!collation.supported())
                 readOnlyReason = "the sort order \"" + collation.name() +
                                  "\" of the key is not supported for writing";
@@ -266,21 +259,6 @@ void Table::State::loadStructure(bool initial) {
         }
         canModify = readOnlyReason.empty();
     }
-    indexUsable = keyFields > 0 && pxh.has_value();
-    if (pxh) {
-        pxEntrySize = pxh->recordSize;
-        pxPerBlock = (pxh->blockSize - 6) / pxEntrySize;
-        if (pxPerBlock < 2)
-            throw Error(Error::Kind::Corrupt, pxPath, "index blocks cannot hold two entries");
-        if (pxEntrySize != keySize + 6)
-            throw Error(Error::Kind::Corrupt, pxPath, "index entry size does not match the key");
-    }
-    // About 8 MiB of blocks per file, whatever the block size.
-    dbCache.resize(
-        std::clamp<std::size_t>((8u << 20) / static_cast<std::size_t>(dbh.blockSize), 64, 4096));
-    if (pxh)
-        pxCache.resize(std::clamp<std::size_t>(
-            (8u << 20) / static_cast<std::size_t>(pxh->blockSize), 64, 4096));
     rememberFileState();
     ++generation;
 }
@@ -335,7 +313,17 @@ std::vector<File*> Table::State::ownFiles() {
     std::vector<File*> files{&db};
     if (px.isOpen()) files.push_back(&px);
     if (mb.isOpen()) files.push_back(&mb);
+    for (const auto& ix : secondaries)
+        for (File* f : {&ix->db, &ix->px})
+            if (f->isOpen()) files.push_back(f);
     return files;
+}
+
+std::vector<Store*> Table::State::stores() {
+    std::vector<Store*> out{this};
+    for (const auto& ix : secondaries)
+        out.push_back(ix.get());
+    return out;
 }
 
 void Table::State::lookAtSharing() {
@@ -349,6 +337,8 @@ std::string Table::State::whyNoRollback() const {
     if (!hasWriteBits(dir)) return "the folder " + dir.string() + " is read-only";
     for (const auto* p : {&dbPath, &pxPath, &mbPath})
         if (!p->empty() && !hasWriteBits(*p)) return "the file " + p->string() + " is read-only";
+    for (const auto& p : secondaryIndexes)
+        if (!hasWriteBits(p)) return "the file " + p.string() + " is read-only";
     return {};
 }
 
@@ -365,8 +355,10 @@ void Table::State::rollbackIfHot(bool haveExclusive) {
         if (std::filesystem::exists(journalPath, ec) &&
             rollBackJournal(journalPath, dbPath.filename().string(), files))
             recovered = true;
-        dbCache.clear();
-        pxCache.clear();
+        for (Store* st : stores()) {
+            st->dbCache.clear();
+            st->pxCache.clear();
+        }
     };
     if (haveExclusive) { // within a write, whose window is held on the table's own descriptors
         rollBack(ownFiles());
@@ -411,7 +403,7 @@ void Table::State::rollbackIfHot(bool haveExclusive) {
 bool Table::State::revalidate() {
     // Any write, finished or not, changes the stamp or (ours, first of all) the header.
     if (!mayHaveChanged()) return false;
-    rollbackIfHot(txn.active);
+    rollbackIfHot(writing);
     loadStructure(false);
     return true;
 }
@@ -428,27 +420,8 @@ void Table::State::beginRead() {
     readLocked = true;
 }
 
-namespace {
-BlockPtr loadBlock(const File& f, std::uint64_t offset, int size) {
-    auto b = std::make_shared<Bytes>(static_cast<std::size_t>(size), 0);
-    f.readAt(offset, b->data(), b->size()); // a short last block reads as zeros after EOF
-    return b;
-}
-
-// Releases a per-read lock taken outside a read operation.
-struct ReadRelease {
-    Table::State& s;
-    bool release;
-    ~ReadRelease() {
-        if (release) s.unlockShared();
-    }
-};
-
-constexpr unsigned kReadAhead = 16; // blocks read at once: chains mostly run in file order
-} // namespace
-
 bool Table::State::lockForRead() {
-    if (txn.active) return false;
+    if (writing) return false;
     if (readDepth > 0) {
         if (!readLocked) {
             lockShared();
@@ -466,115 +439,19 @@ bool Table::State::lockForRead() {
     return true;
 }
 
-BlockPtr Table::State::dbBlock(unsigned n) {
-    if (txn.active) {
-        auto it = txn.db.find(n);
-        if (it != txn.db.end()) return it->second;
-    }
-    if (auto b = dbCache.get(n)) return b;
-    ReadRelease release{*this, lockForRead()};
-    if (auto b = dbCache.get(n)) // still valid after the files were re-validated
-        return b;
-    if (n < 1 || n > dbh.totalBlocks())
-        throw Error(Error::Kind::Corrupt, dbPath,
-                    "block " + std::to_string(n) + " is outside the table (" +
-                        std::to_string(dbh.totalBlocks()) + " blocks)");
-    if (txn.active) {
-        auto b = loadBlock(db, dbBlockOffset(n), dbh.blockSize);
-        dbCache.put(n, b);
-        return b;
-    }
-    const bool sequential = lastLoaded != 0 && n == lastLoaded + 1;
-    const unsigned count = sequential ? std::min(kReadAhead, dbh.totalBlocks() - n + 1) : 1;
-    lastLoaded = n + count - 1;
-    const std::size_t bs = static_cast<std::size_t>(dbh.blockSize);
-    Bytes run(bs * count, 0);
-    db.readAt(dbBlockOffset(n), run.data(), run.size());
-    BlockPtr first;
-    for (unsigned i = 0; i < count; ++i) {
-        auto b = std::make_shared<Bytes>(run.begin() + static_cast<std::ptrdiff_t>(i * bs),
-                                         run.begin() + static_cast<std::ptrdiff_t>((i + 1) * bs));
-        if (i == 0) first = b;
-        dbCache.put(n + i, std::move(b));
-    }
-    return first;
-}
-
-BlockPtr Table::State::pxBlock(unsigned n) {
-    if (txn.active) {
-        auto it = txn.px.find(n);
-        if (it != txn.px.end()) return it->second;
-    }
-    if (auto b = pxCache.get(n)) return b;
-    ReadRelease release{*this, lockForRead()};
-    if (auto b = pxCache.get(n)) return b;
-    if (!pxh || n < 1 || n > pxh->totalBlocks())
-        throw Error(Error::Kind::Corrupt, pxPath,
-                    "index block " + std::to_string(n) + " is outside the index");
-    auto b = loadBlock(px, pxBlockOffset(n), pxh->blockSize);
-    pxCache.put(n, b);
-    return b;
-}
-
-Bytes& Table::State::dbBlockForWrite(unsigned n) {
-    auto it = txn.db.find(n);
-    if (it != txn.db.end()) return *it->second;
-    std::shared_ptr<Bytes> copy;
-    if (n <= dbh.totalBlocks() && dbCache.get(n))
-        copy = std::make_shared<Bytes>(*dbCache.get(n));
-    else if (n <= dbh.totalBlocks())
-        copy = std::make_shared<Bytes>(*loadBlock(db, dbBlockOffset(n), dbh.blockSize));
-    else
-        copy = std::make_shared<Bytes>(static_cast<std::size_t>(dbh.blockSize), 0);
-    return *(txn.db[n] = copy);
-}
-
-Bytes& Table::State::pxBlockForWrite(unsigned n) {
-    auto it = txn.px.find(n);
-    if (it != txn.px.end()) return *it->second;
-    std::shared_ptr<Bytes> copy;
-    if (n <= pxh->totalBlocks() && pxCache.get(n))
-        copy = std::make_shared<Bytes>(*pxCache.get(n));
-    else if (n <= pxh->totalBlocks())
-        copy = std::make_shared<Bytes>(*loadBlock(px, pxBlockOffset(n), pxh->blockSize));
-    else
-        copy = std::make_shared<Bytes>(static_cast<std::size_t>(pxh->blockSize), 0);
-    return *(txn.px[n] = copy);
-}
-
-BlockHead Table::State::dataHead(const Bytes& b, unsigned n) const {
-    BlockHead h;
-    h.next = le16(b.data() + blk::Next);
-    h.prev = le16(b.data() + blk::Prev);
-    const int add = static_cast<std::int16_t>(le16(b.data() + blk::AddDataSize));
-    if (add < -recordSize || add % recordSize != 0 || add / recordSize + 1 > perBlock)
-        throw Error(Error::Kind::Corrupt, dbPath,
-                    "block " + std::to_string(n) + " has an invalid record count (" +
-                        std::to_string(add) + ")");
-    h.count = add / recordSize + 1;
-    if (h.next > dbh.totalBlocks() || h.prev > dbh.totalBlocks())
-        throw Error(Error::Kind::Corrupt, dbPath,
-                    "block " + std::to_string(n) + " links to a block outside the table");
-    return h;
-}
-
-BlockHead Table::State::indexHead(const Bytes& b, unsigned n) const {
-    BlockHead h;
-    h.next = le16(b.data() + blk::Next);
-    h.prev = le16(b.data() + blk::Prev);
-    const int add = static_cast<std::int16_t>(le16(b.data() + blk::AddDataSize));
-    if (add < -pxEntrySize || add % pxEntrySize != 0 || add / pxEntrySize + 1 > pxPerBlock)
-        throw Error(Error::Kind::Corrupt, pxPath,
-                    "index block " + std::to_string(n) + " has an invalid entry count");
-    h.count = add / pxEntrySize + 1;
-    return h;
+void Table::State::dropWrite() {
+    for (Store* st : stores())
+        st->txn = Txn{};
+    writing = false;
+    mbWrites.clear();
+    mbSize = 0;
 }
 
 void Table::State::begin() {
     if (!canModify) throw Error(Error::Kind::ReadOnly, dbPath, "cannot modify: " + readOnlyReason);
     lockExclusive();
     ScopeGuard undo([this] {
-        txn = Txn{};
+        dropWrite();
         window.close();
         unlockExclusive();
     });
@@ -587,17 +464,19 @@ void Table::State::begin() {
     sharingProblem.clear();
     rollbackIfHot(true);
     if (currentSignature() != signature) loadStructure(false);
-    txn = Txn{};
-    txn.active = true;
-    txn.mbSize = mb.isOpen() ? mb.size() : 0;
+    dropWrite();
+    writing = true;
+    mbSize = mb.isOpen() ? mb.size() : 0;
     verifyBeforeWrite();
     undo.dismiss();
 }
 
 void Table::State::verifyBeforeWrite() {
-    if (verifiedSignature == signature || dbh.totalBlocks() > kFullCheckBeforeWriteBlocks ||
-        (pxh && pxh->totalBlocks() > kFullCheckBeforeWriteBlocks))
-        return;
+    if (verifiedSignature == signature) return;
+    for (Store* st : stores())
+        if (st->dbh.totalBlocks() > kFullCheckBeforeWriteBlocks ||
+            (st->pxh && st->pxh->totalBlocks() > kFullCheckBeforeWriteBlocks))
+            return;
     const auto found = checkState(*this);
     if (!found.empty())
         throw Error(Error::Kind::Corrupt, found.front().file,
@@ -605,21 +484,8 @@ void Table::State::verifyBeforeWrite() {
     verifiedSignature = signature;
 }
 
-void Table::State::verifyNeighbours(unsigned d) {
-    const BlockHead h = dataHead(*dbBlock(d), d);
-    auto broken = [&](const std::string& what) {
-        throw Error(Error::Kind::Corrupt, dbPath,
-                    "refusing to write into a damaged table: block " + std::to_string(d) + " " +
-                        what);
-    };
-    if (h.prev == 0 ? dbh.firstBlock() != d : dataHead(*dbBlock(h.prev), h.prev).next != d)
-        broken("and the block before it do not link to each other");
-    if (h.next == 0 ? dbh.lastBlock() != d : dataHead(*dbBlock(h.next), h.next).prev != d)
-        broken("and the block after it do not link to each other");
-}
-
 void Table::State::abort() {
-    txn = Txn{};
+    dropWrite();
     const ScopeGuard unlock([this] {
         window.close();
         unlockExclusive();
@@ -634,13 +500,23 @@ void Table::State::commit() {
         std::uint64_t offset;
         const Bytes* data;
     };
+    try {
+        updateSecondaries();
+    } catch (...) {
+        abort();
+        throw;
+    }
     // Counters that tell other readers (and the host application) that the table changed.
     dbh.setU8(hdr::ChangeCount1, dbh.u8(hdr::ChangeCount1) + 1);
     txn.dbHeader = true;
+    int pxRaise = 0;
     if (pxh && (txn.pxHeader || !txn.px.empty())) {
         pxh->setU8(hdr::PxChange, pxh->u8(hdr::PxChange) + 1);
         txn.pxHeader = true;
+        pxRaise = 1;
     }
+    for (const auto& ix : secondaries)
+        ix->raiseChangeCounts(pxRaise);
     std::vector<Write> writes;
     Journal j;
     auto fileIndex = [&](File& f) {
@@ -650,36 +526,42 @@ void Table::State::commit() {
         j.files.push_back(JournalFile{name, f.size()});
         return static_cast<int>(j.files.size() - 1);
     };
-    const int dbIdx = fileIndex(db);
-    writes.push_back({&db, dbIdx, 0, &dbh.raw});
-    for (auto& [n, b] : txn.db)
-        writes.push_back({&db, dbIdx, dbBlockOffset(n), b.get()});
-    if (pxh && txn.pxHeader) {
-        const int pxIdx = fileIndex(px);
-        writes.push_back({&px, pxIdx, 0, &pxh->raw});
-        for (auto& [n, b] : txn.px)
-            writes.push_back({&px, pxIdx, pxBlockOffset(n), b.get()});
+    // Invariant: the .DB header, with its change count, is the first range every commit writes.
+    for (Store* st : stores()) {
+        if (st->txn.dbHeader) {
+            const int dbIdx = fileIndex(st->db);
+            writes.push_back({&st->db, dbIdx, 0, &st->dbh.raw});
+            for (auto& [n, b] : st->txn.db)
+                writes.push_back({&st->db, dbIdx, st->dbBlockOffset(n), b.get()});
+        }
+        if (st->pxh && st->txn.pxHeader) {
+            const int pxIdx = fileIndex(st->px);
+            writes.push_back({&st->px, pxIdx, 0, &st->pxh->raw});
+            for (auto& [n, b] : st->txn.px)
+                writes.push_back({&st->px, pxIdx, st->pxBlockOffset(n), b.get()});
+        }
     }
-    if (!txn.mbWrites.empty()) {
+    if (!mbWrites.empty()) {
         const int mbIdx = fileIndex(mb);
-        for (auto& [off, b] : txn.mbWrites)
+        for (auto& [off, b] : mbWrites)
             writes.push_back({&mb, mbIdx, off, &b});
     }
-    if (txn.truncateToHeader) {
-        // The table emptied: every block goes; keep what is cut off so it can come back.
-        auto keepTail = [&](File& f, std::uint64_t headerSize) {
-            const int idx = fileIndex(f);
-            const std::uint64_t orig = j.files[static_cast<std::size_t>(idx)].originalSize;
-            if (orig <= headerSize) return;
-            JournalEntry e;
-            e.file = idx;
-            e.offset = headerSize;
-            e.old.resize(static_cast<std::size_t>(orig - headerSize));
-            f.readExact(headerSize, e.old.data(), e.old.size());
-            j.entries.push_back(std::move(e));
-        };
-        keepTail(db, static_cast<std::uint64_t>(dbh.headerSize));
-        if (pxh) keepTail(px, static_cast<std::uint64_t>(pxh->headerSize));
+    // A file that emptied loses every block; keep what is cut off so it can come back.
+    auto keepTail = [&](File& f, std::uint64_t headerSize) {
+        const int idx = fileIndex(f);
+        const std::uint64_t orig = j.files[static_cast<std::size_t>(idx)].originalSize;
+        if (orig <= headerSize) return;
+        JournalEntry e;
+        e.file = idx;
+        e.offset = headerSize;
+        e.old.resize(static_cast<std::size_t>(orig - headerSize));
+        f.readExact(headerSize, e.old.data(), e.old.size());
+        j.entries.push_back(std::move(e));
+    };
+    for (Store* st : stores()) {
+        if (!st->txn.truncateToHeader) continue;
+        keepTail(st->db, static_cast<std::uint64_t>(st->dbh.headerSize));
+        if (st->pxh) keepTail(st->px, static_cast<std::uint64_t>(st->pxh->headerSize));
     }
     for (const Write& w : writes) {
         const std::uint64_t orig = j.files[static_cast<std::size_t>(w.fileIndex)].originalSize;
@@ -702,12 +584,13 @@ void Table::State::commit() {
         throw;
     }
     try {
-        if (txn.truncateToHeader) {
+        for (Store* st : stores()) {
+            if (!st->txn.truncateToHeader) continue;
             // First: blocks written by the same write (a key change of the last row) follow.
-            db.truncate(static_cast<std::uint64_t>(dbh.headerSize));
-            if (pxh) px.truncate(static_cast<std::uint64_t>(pxh->headerSize));
-            dbCache.clear();
-            pxCache.clear();
+            st->db.truncate(static_cast<std::uint64_t>(st->dbh.headerSize));
+            if (st->pxh) st->px.truncate(static_cast<std::uint64_t>(st->pxh->headerSize));
+            st->dbCache.clear();
+            st->pxCache.clear();
         }
         const WriteStageHook hook = writeStageHook();
         if (hook) hook("journaled");
@@ -717,9 +600,12 @@ void Table::State::commit() {
             w.file->writeAt(w.offset, w.data->data(), w.data->size());
             if (hook && i == writes.size() / 2) hook("partly-written");
         }
-        db.sync();
-        if (pxh && txn.pxHeader) px.sync();
-        if (!txn.mbWrites.empty()) mb.sync();
+        for (Store* st : stores()) {
+            if (st->txn.dbHeader) st->db.sync();
+            if (st->pxh && st->txn.pxHeader) st->px.sync();
+        }
+        if (!mbWrites.empty()) mb.sync();
+        if (hook) hook("written");
         retireJournal(journalPath);
     } catch (...) {
         try {
@@ -730,11 +616,13 @@ void Table::State::commit() {
         abort();
         throw;
     }
-    for (auto& [n, b] : txn.db)
-        dbCache.put(n, b);
-    for (auto& [n, b] : txn.px)
-        pxCache.put(n, b);
-    txn = Txn{};
+    for (Store* st : stores()) {
+        for (auto& [n, b] : st->txn.db)
+            st->dbCache.put(n, b);
+        for (auto& [n, b] : st->txn.px)
+            st->pxCache.put(n, b);
+    }
+    dropWrite();
     const bool wasVerified = verifiedSignature == signature;
     rememberFileState();
     // What this write produced is as sound as what it started from.

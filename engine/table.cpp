@@ -4,6 +4,7 @@
 #include "engine/cursor.h"
 #include "engine/error.h"
 #include "engine/scopeguard.h"
+#include "engine/secondary.h"
 #include "engine/tablestate.h"
 
 #include <algorithm>
@@ -58,8 +59,11 @@ int Table::blockSizeKiB() const {
 std::int64_t Table::recordCount() const {
     return state_->dbh.numRecords();
 }
-bool Table::hasSecondaryIndexes() const {
-    return !state_->secondaryIndexes.empty();
+std::vector<SecondaryIndexInfo> Table::secondaryIndexes() const {
+    std::vector<SecondaryIndexInfo> out;
+    for (const auto& ix : state_->secondaries)
+        out.push_back(ix->info);
+    return out;
 }
 bool Table::canModify() const {
     return state_->canModify && state_->sharingProblem.empty();
@@ -127,8 +131,10 @@ void Table::refresh() {
     s.lockShared();
     const ScopeGuard unlock([&s] { s.unlockShared(); });
     s.rollbackIfHot(false);
-    s.dbCache.clear();
-    s.pxCache.clear();
+    for (Store* st : s.stores()) {
+        st->dbCache.clear();
+        st->pxCache.clear();
+    }
     if (s.currentSignature() != s.signature)
         s.loadStructure(false);
     else

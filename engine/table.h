@@ -53,6 +53,29 @@ struct FieldPicture {
     bool operator==(const FieldPicture&) const = default;
 };
 
+// A secondary index beside a table (.Xnn with .Ynn, or .XGn with .YGn), as Table describes it.
+struct SecondaryIndexInfo {
+    std::string file;                // the file of its rows: "CUSTOMER.X06", "AREACODES.XG0"
+    std::string name;                // its name: the field's for .Xnn, the stored label for .XGn
+    std::vector<std::string> fields; // the indexed fields, in order (table code page)
+    bool caseInsensitive = false;
+    bool descending = false;
+    bool unique = false;
+    bool maintained = false; // kept up to date on every write (else rebuilt when used)
+    // Why the engine cannot keep it exact on a write, which keeps the table read-only ("" when
+    // it can).
+    std::string problem;
+};
+
+// A secondary index to add to a table (Table::addSecondaryIndex).
+struct SecondaryIndexDefinition {
+    std::vector<std::string> fields; // table fields, in order; the first key field cannot lead
+    // The index's name. A single-field index that minds case takes the field's name (and any
+    // name given must be that one); every other index needs one of its own.
+    std::string name;
+    bool caseInsensitive = false;
+};
+
 struct CreateOptions {
     // Version ID as stored at header byte 0x39: 4 (3.5), 9 (4.x), 0x0B (5.x), 0x0C (7.x).
     int version = 0x0C;
@@ -82,6 +105,14 @@ public:
     static void create(const std::filesystem::path& path, const std::vector<FieldDef>& fields,
                        int keyFieldCount, const CreateOptions& options = {});
 
+    // Adds a maintained secondary index to a keyed table and builds it from the table's rows:
+    // .Xnn/.Ynn (nn the field number) for a single field that minds case, else the next free
+    // .XGn/.YGn. The table is opened exclusively meanwhile (Error Locked while anyone has it
+    // open, or the host application has the folder in use). Error InvalidArgument for a bad
+    // definition.
+    static void addSecondaryIndex(const std::filesystem::path& path,
+                                  const SecondaryIndexDefinition& definition);
+
     ~Table();
     Table(const Table&) = delete;
     Table& operator=(const Table&) = delete;
@@ -100,7 +131,9 @@ public:
     int sortOrderCode() const;     // header byte 0x29
     int blockSizeKiB() const;
     std::int64_t recordCount() const; // as of the last open, refresh or own write
-    bool hasSecondaryIndexes() const; // .Xnn/.Ynn/.XGn/.YGn files beside the table
+    // Each secondary index beside the table (an .Xnn/.XGn, or a tree file without one), in file
+    // name order.
+    std::vector<SecondaryIndexInfo> secondaryIndexes() const;
     // The table has blob fields but its .MB is missing: it is read-only, and blobs stored in the
     // .MB read as Null (those short enough to live in the record still read).
     bool blobFileMissing() const;

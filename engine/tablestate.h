@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -178,12 +179,21 @@ struct RowLog {
     static constexpr std::size_t kMaxSteps = std::size_t{1} << 16;
 };
 
-struct Table::State {
+struct SecondaryIndex;
+
+// A file of rows and the tree over it: a table's .DB with its .PX, or a secondary index's rows
+// (.Xnn, .XGn: a keyed file of their own) with their tree (.Ynn, .YGn). The block, index, write
+// and check code work on one; the open table (Table::State) is the store of its .DB and .PX.
+struct Store {
+    explicit Store(Table::State& owner) : table(owner) {}
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    Table::State& table; // whose locks and write in progress the blocks are read and written in
+
     // Files.
-    std::filesystem::path dbPath, pxPath, mbPath, valPath, journalPath;
-    File db, px, mb;
-    bool writableFiles = false;
-    OpenOptions options;
+    std::filesystem::path dbPath, pxPath;
+    File db, px;
 
     // Structure.
     Header dbh;
@@ -198,21 +208,113 @@ struct Table::State {
     int pxPerBlock = 0;
     Collation collation;
     bool keyHasAlpha = false;
+    int caselessFields = 0;   // the first this many key fields compare without regard to case
+    bool indexUsable = false; // keyed and the .PX can be used for navigation
+
+    // Caches.
+    BlockCache dbCache, pxCache;
+    unsigned lastLoaded = 0; // last data block read from disk: read ahead when scans follow
+    // True row counts of index blocks whose stored counts may have wrapped.
+    std::map<unsigned, std::uint64_t> countCache;
+    std::uint64_t countCacheGeneration = 0;
+
+    // This store's part of the write in progress.
+    struct Txn {
+        std::map<unsigned, std::shared_ptr<Bytes>> db, px; // dirty blocks
+        // Each dirty data block as the write found it (null: a block past the end then).
+        std::map<unsigned, BlockPtr> dbBefore;
+        std::set<unsigned> freed;   // data blocks the write put on the free list
+        std::set<unsigned> revived; // data blocks that were free before the write and are not
+        bool dbHeader = false, pxHeader = false;
+        bool truncateToHeader = false; // the file became empty: drop every block
+        bool touched() const {
+            return dbHeader || pxHeader || truncateToHeader || !db.empty() || !px.empty();
+        }
+    } txn;
+
+    // Offsets, key size and per-block counts from the fields and headers.
+    void setLayout();
+    // The block caches sized for the block sizes, emptied.
+    void resetCaches();
+
+    // --- storage.cpp ---------------------------------------------------------------------
+    BlockPtr dbBlock(unsigned n);
+    BlockPtr pxBlock(unsigned n);
+    Bytes& dbBlockForWrite(unsigned n);
+    Bytes& pxBlockForWrite(unsigned n);
+    std::uint64_t dbBlockOffset(unsigned n) const {
+        return static_cast<std::uint64_t>(dbh.headerSize) +
+               static_cast<std::uint64_t>(n - 1) * static_cast<std::uint64_t>(dbh.blockSize);
+    }
+    std::uint64_t pxBlockOffset(unsigned n) const {
+        return static_cast<std::uint64_t>(pxh->headerSize) +
+               static_cast<std::uint64_t>(n - 1) * static_cast<std::uint64_t>(pxh->blockSize);
+    }
+    BlockHead dataHead(const Bytes& b, unsigned n) const;
+    BlockHead indexHead(const Bytes& b, unsigned n) const;
+    void verifyNeighbours(unsigned dataBlock);
+
+    // --- index.cpp -----------------------------------------------------------------------
+    // Compares field i of two records (len bytes of it) in this store's key order.
+    int compareField(int i, const std::uint8_t* a, const std::uint8_t* b, int len) const;
+    int compareKey(const std::uint8_t* record, const KeyProbe& probe) const;
+    int compareRecords(const std::uint8_t* a, const std::uint8_t* b) const;
+    KeyProbe fullProbe(const std::uint8_t* record) const;
+    // The data block where a key belongs (the last block whose first key is <= the key, for
+    // strict=false; < the key for strict=true), with the path through the index.
+    unsigned findBlock(const KeyProbe& probe, bool strict, std::vector<IndexStep>* path);
+    std::uint64_t trueCount(unsigned pxBlock, int height);
+    std::uint64_t rowsBefore(const std::vector<IndexStep>& path);
+    // Data block and index in it of the n-th row (0-based) through the index counts.
+    bool seekOrdinal(std::uint64_t n, unsigned& block, int& index);
+
+    // Entry i of an index block, and its parts.
+    const std::uint8_t* entryAt(const Bytes& b, int i) const {
+        return b.data() + blk::Records +
+               static_cast<std::size_t>(i) * static_cast<std::size_t>(pxEntrySize);
+    }
+    unsigned entryBlock(const std::uint8_t* e) const;
+    unsigned entryCount(const std::uint8_t* e) const;
+    std::uint64_t entryTrueCount(const std::uint8_t* e, int height);
+    std::uint64_t maxRows(int height) const;
+    // Walks the chain to find the n-th row without an index (unkeyed tables).
+    bool seekOrdinalByChain(std::uint64_t n, unsigned& block, int& index);
+
+    // --- write.cpp -----------------------------------------------------------------------
+    // Each returns the data block and position of the row afterwards.
+    std::pair<unsigned, int> insertRecord(const Bytes& record);
+    void deleteRecord(unsigned block, int index);
+    std::pair<unsigned, int> updateRecord(unsigned block, int index, const Bytes& record);
+    // Finds a record with exactly this key: block and index, or block 0.
+    std::pair<unsigned, int> findKey(const std::uint8_t* record);
+    // Drops every row: the file and its tree empty, cut back to their headers at the commit.
+    void makeEmpty();
+};
+
+struct Table::State : Store {
+    State();
+
+    // Files besides the .DB and .PX.
+    std::filesystem::path mbPath, valPath, journalPath;
+    File mb;
+    bool writableFiles = false;
+    OpenOptions options;
+
+    // Structure besides the rows' layout.
     std::unique_ptr<TextCodec> codec;
     int codePage = 1252;
     std::vector<FieldCheck> checks;
     std::string checksError; // why the .VAL could not be read ("" when fine)
-    std::vector<std::filesystem::path> secondaryIndexes;
+    std::vector<std::filesystem::path> secondaryIndexes;      // the files, as found
+    std::vector<std::unique_ptr<SecondaryIndex>> secondaries; // one per .Xnn/.XGn found
     bool canModify = false;
     std::string readOnlyReason;
     // Why the host application's lock files or the folder's mount refuse writes, as last looked
     // at (at open, refresh and every write); "" when they did not.
     std::string sharingProblem;
     bool blobFileMissing = false; // blob fields but no .MB: their stored blobs read as Null
-    bool indexUsable = false;     // keyed and the .PX can be used for navigation
 
-    // Caches and change detection.
-    BlockCache dbCache, pxCache;
+    // Change detection.
     std::string signature;
     File::Stamp seenStamp;
     std::uint64_t generation = 1;
@@ -223,28 +325,18 @@ struct Table::State {
     // once, until it ends.
     int readDepth = 0;
     bool readLocked = false;
-    unsigned lastLoaded = 0; // last data block read from disk: read ahead when scans follow
-    bool recovered = false;  // this object rolled back a journal left by a killed writer
+    bool recovered = false; // this object rolled back a journal left by a killed writer
     // The signature of the file state last verified as sound before a write ("" = never).
     std::string verifiedSignature;
 
     // Write transaction. The window's locks are held from begin() to the end of the write.
     WriteWindow window;
-    struct Txn {
-        bool active = false;
-        std::map<unsigned, std::shared_ptr<Bytes>> db, px; // dirty blocks
-        bool dbHeader = false, pxHeader = false;
-        std::vector<std::pair<std::uint64_t, Bytes>> mbWrites;
-        std::uint64_t mbSize = 0;
-        bool truncateToHeader = false; // the table became empty: drop every block
-    } txn;
+    bool writing = false;
+    std::vector<std::pair<std::uint64_t, Bytes>> mbWrites;
+    std::uint64_t mbSize = 0;
 
     // How this object's writes moved the rows of an unkeyed table (for bookmarks).
     RowLog rowLog;
-
-    // True row counts of index blocks whose stored counts may have wrapped.
-    std::map<unsigned, std::uint64_t> countCache;
-    std::uint64_t countCacheGeneration = 0;
 
     ~State();
 
@@ -273,73 +365,36 @@ struct Table::State {
     // haveExclusive: the write's window is held.
     void rollbackIfHot(bool haveExclusive);
     std::vector<File*> ownFiles(); // the open files a journal may restore, the .DB first
+    std::vector<Store*> stores();  // this table's and each secondary index's
     // Looks for the host application's lock files and at the mount (sets sharingProblem).
     void lookAtSharing();
     std::string whyNoRollback() const; // "" when a rollback can write
     // The start of a read operation: re-validates the cache against the files (see readDepth).
     void beginRead();
-
-    BlockPtr dbBlock(unsigned n);
     // Before a read from disk outside a write: the shared lock, and the files re-validated.
     // Returns whether the lock must be released after this one read.
     bool lockForRead();
-    BlockPtr pxBlock(unsigned n);
-    Bytes& dbBlockForWrite(unsigned n);
-    Bytes& pxBlockForWrite(unsigned n);
-    std::uint64_t dbBlockOffset(unsigned n) const {
-        return static_cast<std::uint64_t>(dbh.headerSize) +
-               static_cast<std::uint64_t>(n - 1) * static_cast<std::uint64_t>(dbh.blockSize);
-    }
-    std::uint64_t pxBlockOffset(unsigned n) const {
-        return static_cast<std::uint64_t>(pxh->headerSize) +
-               static_cast<std::uint64_t>(n - 1) * static_cast<std::uint64_t>(pxh->blockSize);
-    }
-    BlockHead dataHead(const Bytes& b, unsigned n) const;
-    BlockHead indexHead(const Bytes& b, unsigned n) const;
 
     // Exclusive lock, window, rollback, re-read, verify: the start of every write.
     void begin();
     // Refuses to write into a table whose structure is damaged: small tables are checked in
     // full (once per state of the files), larger ones where each write touches them.
     void verifyBeforeWrite();
-    void verifyNeighbours(unsigned dataBlock);
-    void commit(); // journal, write, sync
-    void abort();  // drop the transaction and re-read from disk
-
-    // --- index.cpp -----------------------------------------------------------------------
-    int compareKey(const std::uint8_t* record, const KeyProbe& probe) const;
-    int compareRecords(const std::uint8_t* a, const std::uint8_t* b) const;
-    KeyProbe fullProbe(const std::uint8_t* record) const;
-    // The data block where a key belongs (the last block whose first key is <= the key, for
-    // strict=false; < the key for strict=true), with the path through the index.
-    unsigned findBlock(const KeyProbe& probe, bool strict, std::vector<IndexStep>* path);
-    std::uint64_t trueCount(unsigned pxBlock, int height);
-    std::uint64_t rowsBefore(const std::vector<IndexStep>& path);
-    // Data block and index in it of the n-th row (0-based) through the index counts.
-    bool seekOrdinal(std::uint64_t n, unsigned& block, int& index);
-
-    // Entry i of an index block, and its parts.
-    const std::uint8_t* entryAt(const Bytes& b, int i) const {
-        return b.data() + blk::Records +
-               static_cast<std::size_t>(i) * static_cast<std::size_t>(pxEntrySize);
-    }
-    unsigned entryBlock(const std::uint8_t* e) const;
-    unsigned entryCount(const std::uint8_t* e) const;
-    std::uint64_t entryTrueCount(const std::uint8_t* e, int height);
-    std::uint64_t maxRows(int height) const;
-    // Walks the chain to find the n-th row without an index (unkeyed tables).
-    bool seekOrdinalByChain(std::uint64_t n, unsigned& block, int& index);
+    void commit();    // secondary indexes brought along, journal, write, sync
+    void abort();     // drop the transaction and re-read from disk
+    void dropWrite(); // forgets the changes of the write in progress
 
     // --- write.cpp -----------------------------------------------------------------------
-    // Each returns the data block and position of the row afterwards.
-    std::pair<unsigned, int> insertRecord(const Bytes& record);
     // Stores the rows in one write, all or none; at tells how far it got (the row refused, or
     // rows.size() when the failure came with the commit).
     void insertRows(const std::vector<std::vector<Value>>& rows, std::size_t& at);
-    void deleteRecord(unsigned block, int index);
-    std::pair<unsigned, int> updateRecord(unsigned block, int index, const Bytes& record);
-    // Finds a record with exactly this key: block and index, or block 0.
-    std::pair<unsigned, int> findKey(const std::uint8_t* record);
+
+    // --- secondary.cpp -------------------------------------------------------------------
+    // Opens, reads and judges the secondary indexes found beside the table.
+    void openSecondaries();
+    void loadSecondaries();
+    // Brings every secondary index in line with the rows the write in progress changed.
+    void updateSecondaries();
 
     // --- blob.cpp ------------------------------------------------------------------------
     Value readBlob(const FieldDef& field, const std::uint8_t* p);
@@ -361,7 +416,7 @@ public:
         s_.rowLog.beginWrite(s_.signature);
     }
     ~WriteTransaction() {
-        if (!s_.txn.active) return;
+        if (!s_.writing) return;
         s_.rowLog.staged.clear();
         try {
             s_.abort();
@@ -391,7 +446,7 @@ private:
 class ReadOperation {
 public:
     explicit ReadOperation(Table::State& s) : s_(s) {
-        if (s_.readDepth == 0 && !s_.txn.active) s_.beginRead();
+        if (s_.readDepth == 0 && !s_.writing) s_.beginRead();
         ++s_.readDepth;
     }
     ~ReadOperation() {
@@ -407,7 +462,8 @@ private:
     Table::State& s_;
 };
 
-// The structural check of an open table's current files (check.cpp).
+// The structural check of an open table's current files, its secondary indexes included
+// (check.cpp).
 std::vector<struct CheckProblem> checkState(Table::State& s);
 
 // The record bytes at index i of a data block.

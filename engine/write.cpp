@@ -1,5 +1,6 @@
-// Inserting, deleting and updating records: data blocks in key order, the block chain and free
-// list, and the primary index kept valid (entries, counts, splits, new roots).
+// Inserting, deleting and updating records of a store (a table, or a secondary index's rows):
+// data blocks in key order, the block chain and free list, and the index over them kept valid
+// (entries, counts, splits, new roots).
 #include "engine/bytes.h"
 #include "engine/error.h"
 #include "engine/tablestate.h"
@@ -18,7 +19,7 @@ void setDataCount(Bytes& b, int count, int recordSize) {
 }
 
 struct Writer {
-    Table::State& s;
+    Store& s;
 
     // ---- data blocks -------------------------------------------------------------------
     unsigned allocDataBlock() {
@@ -27,6 +28,7 @@ struct Writer {
         if (n) {
             const BlockPtr b = s.dbBlock(n);
             h.setU16(hdr::FreeBlock, le16(b->data() + blk::Next));
+            if (!s.txn.freed.erase(n)) s.txn.revived.insert(n);
         } else {
             n = h.totalBlocks() + 1;
             if (n > 0xFFFF)
@@ -50,6 +52,7 @@ struct Writer {
         setDataCount(b, 0, s.recordSize);
         h.setU16(hdr::FreeBlock, n);
         h.setU16(hdr::UsedBlocks, h.usedBlocks() - 1);
+        if (!s.txn.revived.erase(n)) s.txn.freed.insert(n);
     }
 
     void linkDataAfter(unsigned after, unsigned n) {
@@ -284,27 +287,6 @@ struct Writer {
         h.setU8(hdr::IndexLevels, 1);
     }
 
-    void resetEmpty() {
-        Header& h = s.dbh;
-        for (int off : {hdr::UsedBlocks, hdr::TotalBlocks, hdr::FirstBlock, hdr::LastBlock,
-                        hdr::MaxBlocks, hdr::FreeBlock})
-            h.setU16(off, 0);
-        h.setU32(hdr::NumRecords, 0);
-        s.txn.db.clear();
-        if (s.pxh) {
-            Header& p = *s.pxh;
-            for (int off : {hdr::UsedBlocks, hdr::TotalBlocks, hdr::FirstBlock, hdr::LastBlock,
-                            hdr::MaxBlocks, hdr::FreeBlock})
-                p.setU16(off, 0);
-            p.setU32(hdr::NumRecords, 0);
-            p.setU16(hdr::IndexRoot, 1);
-            p.setU8(hdr::IndexLevels, 0);
-            s.txn.px.clear();
-            s.txn.pxHeader = true;
-        }
-        s.txn.truncateToHeader = true;
-    }
-
     // The index entry a write is about to change must describe its data block.
     void verifyLeaf(const std::vector<IndexStep>& path, unsigned d) {
         const BlockPtr ib = s.pxBlock(path.back().block);
@@ -332,7 +314,32 @@ struct Writer {
 
 } // namespace
 
-std::pair<unsigned, int> Table::State::findKey(const std::uint8_t* record) {
+void Store::makeEmpty() {
+    Header& h = dbh;
+    for (int off : {hdr::UsedBlocks, hdr::TotalBlocks, hdr::FirstBlock, hdr::LastBlock,
+                    hdr::MaxBlocks, hdr::FreeBlock})
+        h.setU16(off, 0);
+    h.setU32(hdr::NumRecords, 0);
+    txn.db.clear();
+    txn.dbBefore.clear();
+    txn.freed.clear();
+    txn.revived.clear();
+    if (pxh) {
+        Header& p = *pxh;
+        for (int off : {hdr::UsedBlocks, hdr::TotalBlocks, hdr::FirstBlock, hdr::LastBlock,
+                        hdr::MaxBlocks, hdr::FreeBlock})
+            p.setU16(off, 0);
+        p.setU32(hdr::NumRecords, 0);
+        p.setU16(hdr::IndexRoot, 1);
+        p.setU8(hdr::IndexLevels, 0);
+        txn.px.clear();
+        txn.pxHeader = true;
+    }
+    txn.dbHeader = true;
+    txn.truncateToHeader = true;
+}
+
+std::pair<unsigned, int> Store::findKey(const std::uint8_t* record) {
     if (dbh.firstBlock() == 0) return {0, 0};
     const KeyProbe probe = fullProbe(record);
     const unsigned d = findBlock(probe, false, nullptr);
@@ -351,7 +358,7 @@ std::pair<unsigned, int> Table::State::findKey(const std::uint8_t* record) {
     return {0, 0};
 }
 
-std::pair<unsigned, int> Table::State::insertRecord(const Bytes& record) {
+std::pair<unsigned, int> Store::insertRecord(const Bytes& record) {
     Writer w{*this};
     const bool keyed = keyFields > 0;
     if (dbh.firstBlock() == 0) {
@@ -418,7 +425,7 @@ std::pair<unsigned, int> Table::State::insertRecord(const Bytes& record) {
         // Split: the lower half stays, the upper half moves to a new block linked after it.
         // (Unkeyed rows are appended to the last block and never get here in a sound chain;
         // should they, their bookmarks fall back to looking for their rows.)
-        if (!keyed) rowLog.stage(RowLog::Step{});
+        if (!keyed) table.rowLog.stage(RowLog::Step{});
         const BlockPtr old = dbBlock(d);
         std::vector<const std::uint8_t*> rows;
         for (int i = 0; i < head.count; ++i) {
@@ -456,7 +463,7 @@ std::pair<unsigned, int> Table::State::insertRecord(const Bytes& record) {
     return at;
 }
 
-void Table::State::deleteRecord(unsigned d, int index) {
+void Store::deleteRecord(unsigned d, int index) {
     Writer w{*this};
     const bool keyed = keyFields > 0;
     const BlockPtr before = dbBlock(d);
@@ -479,11 +486,11 @@ void Table::State::deleteRecord(unsigned d, int index) {
     auto log = [&](RowLog::Step::Kind kind) {
         if (keyed) return;
         moved.kind = kind;
-        rowLog.stage(moved);
+        table.rowLog.stage(moved);
     };
     if (dbh.numRecords() <= 1 || (head.count == 1 && head.next == 0 && head.prev == 0)) {
         log(RowLog::Step::Emptied);
-        w.resetEmpty();
+        makeEmpty();
         return;
     }
     dbh.setU32(hdr::NumRecords, dbh.numRecords() - 1);
@@ -534,7 +541,7 @@ void Table::State::deleteRecord(unsigned d, int index) {
     if (keyed) w.replaceInIndex(path, {});
 }
 
-std::pair<unsigned, int> Table::State::updateRecord(unsigned d, int index, const Bytes& record) {
+std::pair<unsigned, int> Store::updateRecord(unsigned d, int index, const Bytes& record) {
     const BlockPtr b = dbBlock(d);
     const BlockHead head = dataHead(*b, d);
     if (index < 0 || index >= head.count)
@@ -548,7 +555,7 @@ std::pair<unsigned, int> Table::State::updateRecord(unsigned d, int index, const
             changed.index = index;
             changed.digest = rowDigest(old, static_cast<std::size_t>(recordSize));
             changed.newDigest = rowDigest(record.data(), record.size());
-            rowLog.stage(changed);
+            table.rowLog.stage(changed);
         }
         Bytes& wb = dbBlockForWrite(d);
         std::memcpy(wb.data() + blk::Records + static_cast<std::size_t>(index * recordSize),

@@ -4,6 +4,7 @@
 #include "engine/error.h"
 #include "tools/args.h"
 #include "tools/commands.h"
+#include "tools/indexes.h"
 #include "tools/table_arg.h"
 
 #include <cstdio>
@@ -58,7 +59,13 @@ int infoCommand(const Words& words) {
     std::printf("Code page:    %d\n", table->codePage());
     std::printf("Sort order:   %s (0x%02x)\n", table->sortOrder().c_str(), table->sortOrderCode());
     std::printf("Block size:   %d KiB\n", table->blockSizeKiB());
-    std::printf("Secondary indexes: %s\n", table->hasSecondaryIndexes() ? "yes" : "no");
+    const auto indexes = table->secondaryIndexes();
+    if (indexes.empty())
+        std::printf("Secondary indexes: none\n");
+    else
+        std::printf("Secondary indexes: %zu\n", indexes.size());
+    for (const auto& ix : indexes)
+        std::printf("    %-14s %s\n", ix.file.c_str(), indexDescription(ix, codec).c_str());
     if (table->canModify())
         std::printf("Writable:     yes\n");
     else

@@ -18,16 +18,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes readFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const std::filesystem::path& p, const Bytes& b) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
-
 void put16(Bytes& b, size_t at, unsigned v) {
     b[at] = static_cast<std::uint8_t>(v);
     b[at + 1] = static_cast<std::uint8_t>(v >> 8);
@@ -121,9 +111,9 @@ TEST(CorruptTest, EachDamageIsReportedAgainstItsFile) {
         TempDir dir;
         const auto path = buildTable(dir.path());
         const auto damaged = dir / (std::string("T") + d.file);
-        Bytes b = readFile(damaged);
+        Bytes b = readBytes(damaged);
         d.apply(b);
-        writeFile(damaged, b);
+        writeBytes(damaged, b);
         const auto err = exercise(path);
         ASSERT_TRUE(err.has_value()) << d.what;
         EXPECT_EQ(err->file().filename(), damaged.filename()) << d.what << ": " << err->what();
@@ -131,7 +121,7 @@ TEST(CorruptTest, EachDamageIsReportedAgainstItsFile) {
             << d.what << ": " << err->what();
         EXPECT_NE(problems(path), "") << d.what;
         // A write into the damaged table fails without changing any file.
-        const Bytes dbBefore = readFile(path), pxBefore = readFile(dir / "T.PX");
+        const Bytes dbBefore = readBytes(path), pxBefore = readBytes(dir / "T.PX");
         try {
             auto t = Table::open(path);
             Cursor c(*t);
@@ -141,8 +131,8 @@ TEST(CorruptTest, EachDamageIsReportedAgainstItsFile) {
         } catch (const Error&) {
         }
         if (std::string(d.file) != ".VAL" && std::string(d.file) != ".MB") {
-            EXPECT_EQ(readFile(path), dbBefore) << d.what;
-            EXPECT_EQ(readFile(dir / "T.PX"), pxBefore) << d.what;
+            EXPECT_EQ(readBytes(path), dbBefore) << d.what;
+            EXPECT_EQ(readBytes(dir / "T.PX"), pxBefore) << d.what;
         }
     }
 }
@@ -153,7 +143,7 @@ TEST(CorruptTest, RandomDamageNeverCrashesOrHangs) {
     const char* exts[] = {".DB", ".PX", ".MB", ".VAL"};
     std::map<std::string, Bytes> pristine;
     for (const char* e : exts)
-        pristine[e] = readFile(base / (std::string("T") + e));
+        pristine[e] = readBytes(base / (std::string("T") + e));
     std::mt19937 rng(20240601);
     int failures = 0;
     for (int round = 0; round < 200; ++round) {
@@ -169,7 +159,7 @@ TEST(CorruptTest, RandomDamageNeverCrashesOrHangs) {
                 }
             }
             if (rng() % 20 == 0) b.resize(rng() % b.size());
-            writeFile(dir / (std::string("T") + e), b);
+            writeBytes(dir / (std::string("T") + e), b);
         }
         if (exercise(dir / "T.DB")) ++failures;
         checkTable(dir / "T.DB");
@@ -185,7 +175,7 @@ TEST(CorruptTest, ADamagedIndexNeverGivesAWrongLookUp) {
         SCOPED_TRACE(trial);
         TempDir dir;
         const auto path = buildTable(dir.path());
-        Bytes px = readFile(dir / "T.PX");
+        Bytes px = readBytes(dir / "T.PX");
         // Swap the block numbers of two entries of one index block.
         const size_t blocks = (px.size() - 0x800) / 0x400;
         const size_t at = 0x800 + 0x400 * (random() % blocks);
@@ -196,7 +186,7 @@ TEST(CorruptTest, ADamagedIndexNeverGivesAWrongLookUp) {
         if (e1 == e2) e2 = e1 == at + 6 ? at + 6 + 36 : at + 6;
         std::swap(px[e1 + 30], px[e2 + 30]);
         std::swap(px[e1 + 31], px[e2 + 31]);
-        writeFile(dir / "T.PX", px);
+        writeBytes(dir / "T.PX", px);
         auto t = Table::open(path, OpenOptions{OpenMode::ReadOnly, 0});
         Cursor c(*t);
         int reported = 0;

@@ -4,6 +4,7 @@
 #include "engine/cursor.h"
 #include "engine/durability.h"
 #include "engine/table.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/tempdir.h"
 
 #include <cstdio>
@@ -71,12 +72,42 @@ inline std::string fileBytes(const std::filesystem::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The same as bytes to patch, and written back.
+inline std::vector<std::uint8_t> readBytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+inline void writeBytes(const std::filesystem::path& p, const std::vector<std::uint8_t>& b) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
 // The structural check's problems as one printable text ("" when sound).
 inline std::string problems(const std::filesystem::path& path) {
     std::string out;
     for (const auto& p : checkTable(path))
         out += p.file.filename().string() + ": " + p.message + "\n";
     return out;
+}
+
+// Copies a fixture table's files (all with its stem) into dir, writable, for tests that write;
+// without its secondary indexes when told.
+inline std::filesystem::path copyFixtureTable(const std::string& rel,
+                                              const std::filesystem::path& dir,
+                                              bool withIndexes = true) {
+    const auto src = ravelda::test::paradoxFixture(rel);
+    const auto stem = src.stem().string();
+    for (const auto& e : std::filesystem::directory_iterator(src.parent_path())) {
+        const auto ext = e.path().extension().string();
+        const bool index =
+            ext.size() == 4 && (ext[1] == 'X' || ext[1] == 'x' || ext[1] == 'Y' || ext[1] == 'y');
+        if (e.path().stem().string() != stem || (index && !withIndexes)) continue;
+        std::filesystem::copy_file(e.path(), dir / e.path().filename());
+        std::filesystem::permissions(dir / e.path().filename(),
+                                     std::filesystem::perms::owner_read |
+                                         std::filesystem::perms::owner_write);
+    }
+    return dir / src.filename();
 }
 
 // "N0000", "N0001", …: Tabella values that sort as their numbers do.

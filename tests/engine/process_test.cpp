@@ -9,6 +9,8 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <random>
 #include <set>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -306,4 +308,197 @@ TEST(ProcessTest, AReaderThatCannotRollBackSaysWhy) {
                                  std::filesystem::perm_options::add);
     EXPECT_EQ(problems(path), ""); // rolled back now that it can be
     EXPECT_FALSE(std::filesystem::exists(dir / "Keys.DB-journal"));
+}
+
+namespace {
+
+// A keys table of 300 rows over 1 KiB blocks, indexed on Anno and on (Registro, Chiave).
+std::filesystem::path indexedKeys(const std::filesystem::path& dir) {
+    const auto path = createKeys(dir, makeOptions(0x0C, 1252, 1));
+    std::vector<std::vector<Value>> rows;
+    for (int i = 0; i < 300; ++i)
+        rows.push_back(
+            keysRow(keyName((i * 37) % 300 * 2), std::to_string(2020 + i % 4), 1 + i % 3, i % 50));
+    Table::open(path)->insertRows(rows);
+    Table::addSecondaryIndex(path, SecondaryIndexDefinition{{"Anno"}, "", false});
+    Table::addSecondaryIndex(path, SecondaryIndexDefinition{{"Registro", "Chiave"}, "Pair", false});
+    return path;
+}
+
+std::map<std::string, std::string> filesOf(const std::filesystem::path& dir) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        out[e.path().filename().string()] = fileBytes(e.path());
+    return out;
+}
+
+const char* gKillAt = "";
+void killAtStage(const char* stage) {
+    if (std::string(stage) == gKillAt) ::raise(SIGKILL);
+}
+
+bool killed(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+} // namespace
+
+// A SIGKILL at each stage of a write of a table with secondary indexes leaves every file as it
+// was before the write (the write was never acknowledged): the table opens, passes the check,
+// indexes included, and takes the write afterwards.
+TEST(ProcessTest, AKillAtEveryWriteStageOfAnIndexedTableLeavesItAsBefore) {
+    TempDir made;
+    indexedKeys(made.path());
+    struct Write {
+        const char* what;
+        std::function<void(Cursor&)> run;
+    };
+    auto at = [](Cursor& c, int key) {
+        if (!c.locate({0}, {Value::text(keyName(key))})) throw Error(Error::Kind::NotFound, "", "");
+    };
+    const std::vector<Write> writes = {
+        {"an insert that splits a block",
+         [](Cursor& c) { c.insert(keysRow(keyName(301), "2024", 1, 7)); }},
+        {"an indexed value changed",
+         [&](Cursor& c) {
+             at(c, 20);
+             auto row = c.row();
+             row[3] = Value::integer(-1);
+             c.update(row);
+         }},
+        {"a key changed",
+         [&](Cursor& c) {
+             at(c, 20);
+             auto row = c.row();
+             row[0] = Value::text(keyName(999));
+             c.update(row);
+         }},
+        {"a delete",
+         [&](Cursor& c) {
+             at(c, 0);
+             c.remove();
+         }},
+    };
+    for (const char* stage : {"locked", "journaled", "partly-written", "written"}) {
+        for (const Write& w : writes) {
+            SCOPED_TRACE(std::string(stage) + ": " + w.what);
+            TempDir dir;
+            for (const auto& [name, bytes] : filesOf(made.path()))
+                std::ofstream(dir / name, std::ios::binary) << bytes;
+            const auto path = dir / "Keys.DB";
+            const auto before = filesOf(dir.path());
+            const pid_t pid = spawn([&] {
+                gKillAt = stage;
+                setWriteStageHook(&killAtStage);
+                auto t = Table::open(path);
+                Cursor c(*t);
+                w.run(c);
+                return true;
+            });
+            ASSERT_TRUE(killed(pid));
+            auto t = Table::open(path); // rolls back what the kill interrupted
+            EXPECT_EQ(filesOf(dir.path()), before);
+            EXPECT_EQ(problems(path), "");
+            Cursor c(*t);
+            w.run(c);
+            EXPECT_EQ(problems(path), "");
+        }
+    }
+}
+
+// Killed at any moment while inserting, updating and deleting, a writer leaves exactly the
+// rows of the writes it acknowledged (and perhaps the one in flight), every index exact.
+TEST(ProcessTest, AKilledWriterOfAnIndexedTableLeavesTheAcknowledgedRows) {
+    TempDir dir;
+    const auto path = indexedKeys(dir.path());
+    using Rows = std::map<std::string, std::pair<std::string, int>>; // key -> Anno, Chiave
+    Rows rows;
+    for (const auto& r : allRows(*Table::open(path)))
+        rows[r[0].asText()] = {r[1].asText(), static_cast<int>(r[3].asInteger())};
+    // The writes, planned here: the child makes them in order, the parent follows its model.
+    struct Op {
+        int kind; // 0 insert, 1 counter change, 2 Anno change (a key change), 3 delete
+        std::string key;
+        std::string anno;
+        int chiave;
+    };
+    std::vector<Op> ops;
+    {
+        Rows model = rows;
+        std::mt19937 rng(5);
+        for (int i = 0; i < 4000; ++i) {
+            const int kind = model.empty() ? 0 : static_cast<int>(rng() % 4);
+            auto it = model.begin();
+            std::advance(it, model.empty() ? 0 : static_cast<long>(rng() % model.size()));
+            Op op{kind, kind == 0 ? keyName(1001 + 2 * i) : it->first,
+                  std::to_string(2020 + rng() % 6), static_cast<int>(rng() % 100)};
+            if (kind == 0 || kind == 2) model[op.key] = {op.anno, op.chiave};
+            if (kind == 1) model[op.key].second = op.chiave;
+            if (kind == 3) model.erase(op.key);
+            ops.push_back(op);
+        }
+    }
+    auto apply = [](Rows& model, const Op& op) {
+        if (op.kind == 0 || op.kind == 2) model[op.key] = {op.anno, op.chiave};
+        if (op.kind == 1) model[op.key].second = op.chiave;
+        if (op.kind == 3) model.erase(op.key);
+    };
+    std::size_t done = 0;
+    for (int round = 0; round < 4; ++round) {
+        const bool synced = round == 3;
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const std::size_t from = done;
+        const pid_t pid = spawn([&] {
+            ::close(fds[0]);
+            setSyncToDisk(synced);
+            auto t = Table::open(path);
+            Cursor c(*t);
+            for (std::size_t i = from; i < ops.size(); ++i) {
+                const Op& op = ops[i];
+                if (op.kind != 0) {
+                    if (!c.locate({0}, {Value::text(op.key)})) return false;
+                    if (op.kind == 3) {
+                        c.remove();
+                    } else {
+                        auto row = c.row();
+                        row[3] = Value::integer(op.chiave);
+                        if (op.kind == 2) row[1] = Value::text(op.anno);
+                        c.update(row);
+                    }
+                } else {
+                    c.insert(keysRow(op.key, op.anno, 1, op.chiave));
+                }
+                const int n = static_cast<int>(i);
+                if (::write(fds[1], &n, sizeof n) != sizeof n) return false;
+            }
+            return true;
+        });
+        ::close(fds[1]);
+        const std::size_t wanted = synced ? 5 : 40 + static_cast<std::size_t>(round) * 120;
+        int value = 0;
+        std::size_t got = 0;
+        while (got < wanted && readAll(fds[0], &value, sizeof value)) {
+            apply(rows, ops[done++]);
+            ++got;
+        }
+        ::kill(pid, SIGKILL);
+        while (readAll(fds[0], &value, sizeof value)) // acknowledged before the kill landed
+            apply(rows, ops[done++]);
+        ::close(fds[0]);
+        waitExit(pid);
+        Rows stored;
+        for (const auto& r : allRows(*Table::open(path)))
+            stored[r[0].asText()] = {r[1].asText(), static_cast<int>(r[3].asInteger())};
+        Rows withNext = rows;
+        apply(withNext, ops[done]);
+        if (stored == withNext) { // the write in flight landed before the kill
+            rows = withNext;
+            ++done;
+        }
+        ASSERT_EQ(stored, rows) << "round " << round;
+        ASSERT_EQ(problems(path), "") << "round " << round;
+    }
 }

@@ -26,20 +26,6 @@ std::vector<Value> column(const std::string& rel, int field) {
     return out;
 }
 
-// Copies a table's files (all with the same stem) into dir, for tests that write.
-std::filesystem::path copyTable(const std::string& rel, const std::filesystem::path& dir) {
-    const auto src = paradoxFixture(rel);
-    const auto stem = src.stem().string();
-    for (const auto& e : std::filesystem::directory_iterator(src.parent_path()))
-        if (e.path().stem().string() == stem) {
-            std::filesystem::copy_file(e.path(), dir / e.path().filename());
-            std::filesystem::permissions(dir / e.path().filename(),
-                                         std::filesystem::perms::owner_read |
-                                             std::filesystem::perms::owner_write);
-        }
-    return dir / src.filename();
-}
-
 const char* const kDriver = "leonhad__paradoxdriver/";
 
 } // namespace
@@ -174,7 +160,7 @@ TEST(FixtureReadTest, TablesTheEngineMustNotWriteOpenReadOnly) {
         std::string rel;
         std::string reason;
     } cases[] = {
-        {std::string(kDriver) + "db/CUSTOMER.DB", "secondary indexes"},
+        {std::string(kDriver) + "joins/case.db", "is not maintained"},
         {std::string(kDriver) + "db/GENERAL.DB", ""}, // key without Alpha: any order compares
         {std::string(kDriver) + "db/SERVER.DB", ""},
         {std::string(kDriver) + "db/ROMAN8.db", ""}, // unkeyed: nothing to order
@@ -182,7 +168,7 @@ TEST(FixtureReadTest, TablesTheEngineMustNotWriteOpenReadOnly) {
     };
     for (const auto& c : cases) {
         TempDir copy;
-        auto t = Table::open(copyTable(c.rel, copy.path()));
+        auto t = Table::open(copyFixtureTable(c.rel, copy.path()));
         EXPECT_EQ(t->canModify(), c.reason.empty()) << c.rel << ": " << t->readOnlyReason();
         EXPECT_NE(t->readOnlyReason().find(c.reason), std::string::npos) << c.rel;
     }
@@ -255,7 +241,7 @@ TEST(FixtureReadTest, WritingIntoCopiesOfRealTablesKeepsThemSound) {
     };
     for (const auto& c : cases) {
         TempDir dir;
-        const auto path = copyTable(c.rel, dir.path());
+        const auto path = copyFixtureTable(c.rel, dir.path());
         {
             auto t = Table::open(path);
             ASSERT_TRUE(t->canModify()) << c.rel << ": " << t->readOnlyReason();

@@ -19,6 +19,9 @@ ToolResult runTool(const std::vector<std::string>& args,
                    const std::filesystem::path& aliasFile = {}, const std::string& stdinText = {});
 
 std::string readText(const std::filesystem::path& file);
+inline bool contains(const std::string& s, const std::string& part) {
+    return s.find(part) != std::string::npos;
+}
 void writeText(const std::filesystem::path& file, const std::string& text);
 
 } // namespace ravelda::test
